@@ -2,14 +2,36 @@
 #include <cmath>
 
 #include "VelkFlameSS.h"
+#include "renderer_detail.h"
 
-namespace velk {
+namespace velk::renderer {
+
+std::int32_t xform_distrib[100];
+double size[2];
+double tpoint[3];
+
+// Slot j fills a share of the 100 entries proportional to its density. r grows
+// by repeated addition of dr, so the boundaries fall where the sums round.
+void build_selection_table()
+{
+    double sum = 0.0;
+    for (const XFRM& slot : x)
+        sum += slot.density;
+    double dr = 0.01 * sum;
+    int j = 0;
+    double t = x[0].density;
+    double r = 0.0;
+    for (std::int32_t& entry : xform_distrib) {
+        while (r >= t) {
+            j++;
+            t += x[j].density;
+        }
+        entry = j;
+        r += dr;
+    }
+}
 
 namespace {
-
-std::int32_t xform_distrib[100]; // selection table: entry → slot, shares by density
-double size[2];                  // reciprocals of the view's width and height
-double tpoint[3];                // the point carried from pass to pass
 
 constexpr double kOneOverPi = 0.3183098861837907;
 constexpr double kEscape = 1000000.0;
@@ -37,27 +59,6 @@ void start_image()
     bounds.bottom = bounds.top + 6 / p.scale;
     size[0] = 1 / (bounds.right - bounds.left);
     size[1] = 1 / (bounds.bottom - bounds.top);
-}
-
-// Slot j fills a share of the 100 entries proportional to its density. r grows
-// by repeated addition of dr, so the boundaries fall where the sums round.
-void build_selection_table()
-{
-    double sum = 0.0;
-    for (const XFRM& slot : x)
-        sum += slot.density;
-    double dr = 0.01 * sum;
-    int j = 0;
-    double t = x[0].density;
-    double r = 0.0;
-    for (std::int32_t& entry : xform_distrib) {
-        while (r >= t) {
-            j++;
-            t += x[j].density;
-        }
-        entry = j;
-        r += dr;
-    }
 }
 
 void plan_variations()
@@ -206,14 +207,18 @@ std::int32_t pass(std::uint32_t iter, Observe observe)
 
 }  // namespace
 
+}  // namespace velk::renderer
+
+namespace velk {
+
 std::int32_t flame(std::uint32_t iter)
 {
-    return pass(iter, [](const double*) {});
+    return renderer::pass(iter, [](const double*) {});
 }
 
 std::int32_t flame_observed(std::uint32_t iter, PointObserver observe, void* context)
 {
-    return pass(iter, [=](const double* point) { observe(point, context); });
+    return renderer::pass(iter, [=](const double* point) { observe(point, context); });
 }
 
 }  // namespace velk

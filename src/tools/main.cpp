@@ -1,0 +1,75 @@
+// velkflame-render: the screen saver's images as PNG files, with no display.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "options.h"
+#include "outputs.h"
+#include "pngfile.h"
+#include "progress.h"
+#include "sequence.h"
+
+namespace {
+
+using namespace velk::render;
+
+constexpr int kExitWriteFailed = 1;
+constexpr int kExitUsage = 2;
+
+void render(const Options& options)
+{
+    // Seeded as the screen saver seeds itself, unless the run is to repeat one.
+    const std::uint32_t seed = options.seed_given ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    std::fprintf(stderr, "velkflame-render: seed %u\n", seed);
+    make_directory(options.out_dir);
+
+    FlameSequence sequence(options.width, options.height, seed);
+    PngWriter writer(options.width);
+    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.images);
+    for (std::int32_t i = 0; i < options.images; i++) {
+        const MemoryWindow& image = sequence.next();
+        writer.write(options.out_dir + "/" + image_file_name(i, options.images), image.pixels().data(),
+                     options.height);
+        progress.image_done(i + 1);
+    }
+    progress.finish("wrote " + std::to_string(options.images) + (options.images == 1 ? " image" : " images")
+                    + " of " + std::to_string(options.width) + "x" + std::to_string(options.height)
+                    + ", seed " + std::to_string(seed) + ", to " + options.out_dir);
+}
+
+void write_palettes(const Options& options)
+{
+    const std::vector<std::uint32_t> strip = palette_strip(options.scale);
+    PngWriter writer(velk::kPaletteEntries * options.scale);
+    writer.write(options.palettes_file, strip.data(), velk::kPalettes * options.scale);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "velkflame-render: %s\n", parsed.error.c_str());
+        return kExitUsage;
+    }
+    const Options& options = parsed.options;
+    try {
+        if (options.mode == Mode::help)
+            std::fputs(usage_text(), stdout);
+        else if (options.mode == Mode::palettes)
+            write_palettes(options);
+        else
+            render(options);
+    } catch (const WriteError& error) {
+        // Replaces a progress line on a terminal rather than joining it.
+        if (::isatty(STDERR_FILENO) == 1)
+            std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "velkflame-render: %s\n", error.what());
+        return kExitWriteFailed;
+    }
+    return 0;
+}

@@ -1,0 +1,221 @@
+// Command-line parsing: long options, each with its value in the next argument
+// or after '='; numbers are plain decimal digits, checked against their range.
+#include "options.h"
+
+#include <optional>
+#include <set>
+
+namespace velk::render {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: velkflame-render [OPTION]...\n"
+    "Render the Velk Flame screen saver's sequence of images headless, as PNG files.\n"
+    "\n"
+    "  --seed N        the generator's seed, 0 to 4294967295\n"
+    "                  (default: the current calendar time in seconds)\n"
+    "  --size WxH      the screen size in pixels, each side 1 to 16384 (default 1920x1080)\n"
+    "  --images K      how many images to write, from image 0, 1 to 100000 (default 1)\n"
+    "  --out DIR       where to write flame-000.png, flame-001.png, ...\n"
+    "                  (default the current directory; created if missing)\n"
+    "  --palettes FILE instead of rendering, write the palette table as a PNG,\n"
+    "                  256 wide and 12 high (row = palette, column = entry)\n"
+    "  --scale S       with --palettes: draw each cell as an S x S block, 1 to 16\n"
+    "  --help          print this text\n"
+    "\n"
+    "The seed used is printed on standard error. Exit status: 0 on success,\n"
+    "1 if an output cannot be written, 2 for a bad command line.\n";
+
+// The digits of a whole number up to max, or nothing.
+std::optional<std::uint64_t> parse_number(const std::string& text, std::uint64_t max)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > max)
+            return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int32_t> parse_ranged(const std::string& text, std::int32_t low, std::int32_t high)
+{
+    auto value = parse_number(text, static_cast<std::uint64_t>(high));
+    if (!value || *value < static_cast<std::uint64_t>(low))
+        return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+// Walks the arguments once; the first fault stops it.
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+    ParseResult run()
+    {
+        while (error_.empty() && next_ < args_.size())
+            take(args_[next_++]);
+        if (error_.empty())
+            check_combination();
+        return {options_, error_};
+    }
+
+private:
+    void take(const std::string& arg)
+    {
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+            error_ = "unexpected argument '" + arg + "' (see --help)";
+            return;
+        }
+        std::string name = arg;
+        std::optional<std::string> inline_value;
+        if (auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inline_value = arg.substr(eq + 1);
+        }
+        take_option(name, inline_value);
+    }
+
+    void take_option(const std::string& name, const std::optional<std::string>& inline_value)
+    {
+        if (name == "--help") {
+            if (inline_value)
+                error_ = "--help takes no value";
+            else
+                options_.mode = Mode::help;
+            return;
+        }
+        const char* wants = expectation(name);
+        if (!wants) {
+            error_ = "unknown option '" + name + "' (see --help)";
+            return;
+        }
+        if (!seen_.insert(name).second) {
+            error_ = name + " given twice";
+            return;
+        }
+        std::optional<std::string> value = inline_value;
+        if (!value && next_ < args_.size())
+            value = args_[next_++];
+        if (!value) {
+            error_ = name + " needs a value: " + wants;
+            return;
+        }
+        if (!store(name, *value))
+            error_ = name + " takes " + wants + ", not '" + *value + "'";
+    }
+
+    // What each valued option takes, as the error messages say it.
+    static const char* expectation(const std::string& name)
+    {
+        if (name == "--seed")
+            return "an integer 0 to 4294967295";
+        if (name == "--size")
+            return "WIDTHxHEIGHT, each 1 to 16384 (e.g. 1920x1080)";
+        if (name == "--images")
+            return "a count 1 to 100000";
+        if (name == "--out")
+            return "a directory";
+        if (name == "--palettes")
+            return "a file name";
+        if (name == "--scale")
+            return "an integer 1 to 16";
+        return nullptr;
+    }
+
+    bool store(const std::string& name, const std::string& value)
+    {
+        if (name == "--seed")
+            return store_seed(value);
+        if (name == "--size")
+            return store_size(value);
+        if (name == "--images")
+            return store_ranged(value, 1, kMaxImages, options_.images);
+        if (name == "--scale")
+            return store_ranged(value, 1, kMaxScale, options_.scale);
+        if (value.empty())
+            return false;
+        if (name == "--out") {
+            options_.out_dir = value;
+        } else {
+            options_.palettes_file = value;
+            if (options_.mode != Mode::help)
+                options_.mode = Mode::palettes;
+        }
+        return true;
+    }
+
+    bool store_seed(const std::string& value)
+    {
+        auto seed = parse_number(value, 0xFFFFFFFFu);
+        if (!seed)
+            return false;
+        options_.seed = static_cast<std::uint32_t>(*seed);
+        options_.seed_given = true;
+        return true;
+    }
+
+    bool store_size(const std::string& value)
+    {
+        auto cross = value.find('x');
+        if (cross == std::string::npos)
+            return false;
+        auto width = parse_ranged(value.substr(0, cross), 1, kMaxSide);
+        auto height = parse_ranged(value.substr(cross + 1), 1, kMaxSide);
+        if (!width || !height)
+            return false;
+        options_.width = *width;
+        options_.height = *height;
+        return true;
+    }
+
+    static bool store_ranged(const std::string& value, std::int32_t low, std::int32_t high, std::int32_t& out)
+    {
+        auto number = parse_ranged(value, low, high);
+        if (number)
+            out = *number;
+        return number.has_value();
+    }
+
+    // --palettes writes one file and renders nothing: the rendering options
+    // would be silently ignored, so they are refused; --scale needs --palettes.
+    void check_combination()
+    {
+        if (options_.mode == Mode::help)
+            return;
+        bool palettes = !options_.palettes_file.empty();
+        for (const char* name : {"--seed", "--size", "--images", "--out"}) {
+            if (palettes && seen_.count(name)) {
+                error_ = std::string(name) + " does not go with --palettes";
+                return;
+            }
+        }
+        if (!palettes && seen_.count("--scale"))
+            error_ = "--scale goes only with --palettes";
+    }
+
+    const std::vector<std::string>& args_;
+    std::size_t next_ = 0;
+    Options options_;
+    std::string error_;
+    std::set<std::string> seen_;   // the valued options given so far
+};
+
+}  // namespace
+
+ParseResult parse_options(const std::vector<std::string>& args)
+{
+    return Parser(args).run();
+}
+
+const char* usage_text()
+{
+    return kUsage;
+}
+
+}  // namespace velk::render

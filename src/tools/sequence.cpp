@@ -1,0 +1,30 @@
+// The image sequence: the screen saver's image cycle run straight through.
+#include "sequence.h"
+
+namespace velk::render {
+
+namespace {
+
+constexpr std::uint32_t kPassesPerImage = 25;
+
+}  // namespace
+
+FlameSequence::FlameSequence(std::int32_t width, std::int32_t height, std::uint32_t seed)
+    : window_(width, height)
+{
+    xres = width;
+    yres = height;
+    g_hWnd = &window_;
+    initialize();
+    srand(seed);
+}
+
+const MemoryWindow& FlameSequence::next()
+{
+    window_.clear();
+    for (std::uint32_t pass = 0; pass < kPassesPerImage; pass++)
+        flame(pass);
+    return window_;
+}
+
+}  // namespace velk::render

@@ -1,0 +1,27 @@
+// The screen saver's sequence of images, without window, hold or cursor.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "memorywindow.h"
+
+namespace velk::render {
+
+// Drives the engine's global state: one sequence per process, made before any
+// pass has run (image 0 is the preset only while the engine is fresh).
+class FlameSequence {
+public:
+    // Sets the screen size, loads the preset and seeds the generator, in the
+    // screen saver's order.
+    FlameSequence(std::int32_t width, std::int32_t height, std::uint32_t seed);
+
+    // Renders the next image: clear to black, then its 25 passes. The result
+    // stays valid until the next call.
+    const MemoryWindow& next();
+
+private:
+    MemoryWindow window_;
+};
+
+}  // namespace velk::render

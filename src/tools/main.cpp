@@ -30,7 +30,7 @@ void render(const Options& options)
     PngWriter writer(options.width);
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.images);
     for (std::int32_t i = 0; i < options.images; i++) {
-        const MemoryWindow& image = sequence.next();
+        const velk::MemoryWindow& image = sequence.next();
         writer.write(options.out_dir + "/" + image_file_name(i, options.images), image.pixels().data(),
                      options.height);
         progress.image_done(i + 1);

@@ -19,7 +19,7 @@ FlameSequence::FlameSequence(std::int32_t width, std::int32_t height, std::uint3
     srand(seed);
 }
 
-const MemoryWindow& FlameSequence::next()
+const velk::MemoryWindow& FlameSequence::next()
 {
     window_.clear();
     for (std::uint32_t pass = 0; pass < kPassesPerImage; pass++)

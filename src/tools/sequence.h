@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "memorywindow.h"
+#include "memory_window.h"
 
 namespace velk::render {
 
@@ -18,10 +17,10 @@ public:
 
     // Renders the next image: clear to black, then its 25 passes. The result
     // stays valid until the next call.
-    const MemoryWindow& next();
+    const velk::MemoryWindow& next();
 
 private:
-    MemoryWindow window_;
+    velk::MemoryWindow window_;
 };
 
 }  // namespace velk::render

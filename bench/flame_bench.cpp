@@ -1,0 +1,208 @@
+// Nanoseconds per iteration of flame() at 1920 × 1080, each beside its floor:
+// the chained math-library calls its variation needs, or the loop's skeleton.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "VelkFlameSS.h"
+#include "memory_window.h"
+#include "renderer_detail.h"
+
+namespace {
+
+using namespace velk;
+
+constexpr std::int32_t kWidth = 1920;
+constexpr std::int32_t kHeight = 1080;
+
+MemoryWindow& screen()
+{
+    static MemoryWindow window(kWidth, kHeight);
+    return window;
+}
+
+void use_screen()
+{
+    xres = kWidth;
+    yres = kHeight;
+    g_hWnd = &screen();
+}
+
+// Whether the current image's point is still inside the escape box.
+bool still_running()
+{
+    return std::fabs(renderer::tpoint[0]) <= 1000000 && std::fabs(renderer::tpoint[1]) <= 1000000;
+}
+
+// Loads the preset and runs its first pass.
+void start_preset()
+{
+    use_screen();
+    for (XFRM& slot : x)
+        slot = XFRM{};
+    initialize();
+    firstimage = 1;
+    velk::srand(1);
+    flame(0);
+}
+
+// Starts a random flame of variation ivar (−1: mixed, each slot its own) whose
+// point stays in the box for a whole image and which, when mixed, uses at least
+// three different variations.
+void start_random(std::int32_t ivar)
+{
+    use_screen();
+    for (std::uint32_t seed = 1;; seed++) {
+        firstimage = 0;
+        velk::srand(seed);
+        random_xform(ivar);
+        firstimage = 1; // keep this flame for pass 0
+        for (std::uint32_t pass = 0; pass < 25; pass++)
+            flame(pass);
+        if (!still_running())
+            continue;
+        if (ivar < 0) {
+            int distinct = 0;
+            for (int k = 0; k < kVariations; k++)
+                for (int i = 0; i < p.active; i++)
+                    if (x[i].var[k] > 0) {
+                        distinct++;
+                        break;
+                    }
+            if (distinct < 3)
+                continue;
+        }
+        return;
+    }
+}
+
+void report_per_iteration(benchmark::State& state, double iterations_per_call)
+{
+    state.counters["ns/iter"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * iterations_per_call,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void run_passes(benchmark::State& state)
+{
+    std::uint32_t pass = 1;
+    for (auto _ : state) {
+        flame(pass);
+        pass = pass % 24 + 1;
+    }
+    report_per_iteration(state, p.iter);
+}
+
+void BM_Preset(benchmark::State& state)
+{
+    start_preset();
+    run_passes(state);
+}
+
+void BM_Variation(benchmark::State& state)
+{
+    start_random(static_cast<std::int32_t>(state.range(0)));
+    run_passes(state);
+}
+
+void BM_Mixed(benchmark::State& state)
+{
+    start_random(-1);
+    run_passes(state);
+}
+
+// The floors. Each chains its calls, every argument depending on the previous
+// result, over arguments of the size flames feed them.
+constexpr int kChain = 100000;
+
+void BM_FloorTwoSin(benchmark::State& state)
+{
+    double v = 0.3;
+    for (auto _ : state)
+        for (int i = 0; i < kChain; i++)
+            v = std::sin(std::sin(v + 0.7) + 0.4);
+    benchmark::DoNotOptimize(v);
+    report_per_iteration(state, kChain);
+}
+
+void BM_FloorSinCos(benchmark::State& state)
+{
+    double v = 0.3;
+    for (auto _ : state)
+        for (int i = 0; i < kChain; i++)
+            v = std::cos(std::sin(v + 0.7) + 0.4);
+    benchmark::DoNotOptimize(v);
+    report_per_iteration(state, kChain);
+}
+
+void BM_FloorAtan2SinCos(benchmark::State& state)
+{
+    double v = 0.3;
+    for (auto _ : state)
+        for (int i = 0; i < kChain; i++)
+            v = std::cos(std::sin(std::atan2(v + 0.2, 0.9) + 0.4));
+    benchmark::DoNotOptimize(v);
+    report_per_iteration(state, kChain);
+}
+
+void BM_FloorAtan2Sqrt(benchmark::State& state)
+{
+    double v = 0.3;
+    for (auto _ : state)
+        for (int i = 0; i < kChain; i++)
+            v = std::sqrt(std::atan2(v + 0.2, 0.9) + 1.0);
+    benchmark::DoNotOptimize(v);
+    report_per_iteration(state, kChain);
+}
+
+// The loop's skeleton: one draw, the table lookup, the colour update, the
+// affine map, the bounds test and the pixel store, over the linear flame.
+void BM_FloorSkeleton(benchmark::State& state)
+{
+    start_random(0);
+    std::uint32_t* pixels = screen().obtain();
+    std::uint32_t colours[kPaletteEntries] = {};
+    double point[3] = {renderer::tpoint[0], renderer::tpoint[1], renderer::tpoint[2]};
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < p.iter; i++) {
+            const XFRM& slot = x[renderer::xform_distrib[static_cast<std::uint32_t>(_lrand()) % 100]];
+            point[2] = (point[2] + slot.color) * 0.5;
+            const double tx = slot.c[0][0] * point[0] + slot.c[1][0] * point[1] + slot.c[2][0];
+            const double ty = slot.c[0][1] * point[0] + slot.c[1][1] * point[1] + slot.c[2][1];
+            point[0] = tx;
+            point[1] = ty;
+            if (bounds.left <= tx && tx <= bounds.right && bounds.top <= ty && ty <= bounds.bottom) {
+                int px = static_cast<int>(kWidth * (tx - bounds.left) * renderer::size[0]);
+                int py = static_cast<int>(kHeight * (ty - bounds.top) * renderer::size[1]);
+                px = px < kWidth ? px : kWidth - 1;
+                py = py < kHeight ? py : kHeight - 1;
+                int colour = static_cast<int>(point[2] * 256);
+                colour = colour < 255 ? colour : 255;
+                pixels[py * kWidth + px] = colours[colour];
+            }
+        }
+    }
+    benchmark::DoNotOptimize(point);
+    report_per_iteration(state, p.iter);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Preset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorTwoSin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variation)->ArgName("linear")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variation)->ArgName("spherical")->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variation)->ArgName("bent")->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSkeleton)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variation)->ArgName("sinusoidal")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variation)->ArgName("swirl")->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSinCos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variation)->ArgName("horseshoe")->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorAtan2SinCos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variation)->ArgName("polar")->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorAtan2Sqrt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mixed)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+// The main window's back buffer on SDL.
+#include "back_buffer.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+namespace velk {
+
+namespace {
+
+bool holds_back_buffer(const SDL_Surface* surface, int width, int height)
+{
+    return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888
+        && surface->w == width && surface->h == height && surface->pitch == width * 4;
+}
+
+}  // namespace
+
+void BackBuffer::create(SDL_Window* window, int width, int height)
+{
+    window_ = window;
+    width_ = width;
+    height_ = height;
+    surface_ = SDL_GetWindowSurface(window);
+    if (holds_back_buffer(surface_, width, height))
+        pixels_ = static_cast<std::uint32_t*>(surface_->pixels);
+    else
+        move_to_own_memory(nullptr);
+    std::fill_n(pixels_, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    SDL_AddEventWatch(&BackBuffer::on_event, this);
+}
+
+void BackBuffer::free()
+{
+    if (pixels_ == nullptr)
+        return;
+    SDL_DelEventWatch(&BackBuffer::on_event, this);
+    SDL_FreeSurface(own_surface_);
+    own_surface_ = nullptr;
+    std::vector<std::uint32_t>().swap(own_);
+    pixels_ = nullptr;
+}
+
+void BackBuffer::show()
+{
+    SDL_Surface* surface = window_surface();
+    if (pixels_ == nullptr || surface == nullptr)
+        return;
+    if (own_surface_ != nullptr)
+        SDL_BlitSurface(own_surface_, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
+}
+
+void BackBuffer::clear()
+{
+    if (pixels_ == nullptr)
+        return;
+    std::fill_n(pixels_, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
+    show();
+}
+
+// Called while SDL gathers events. A size change makes SDL replace the
+// window's surface at the next SDL_GetWindowSurface; the old one stays readable
+// until then, so the picture is saved here before anything can ask for it.
+int BackBuffer::on_event(void* self, SDL_Event* event)
+{
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        static_cast<BackBuffer*>(self)->surface_lost();
+    return 0;
+}
+
+void BackBuffer::surface_lost()
+{
+    if (in_window_surface())
+        move_to_own_memory(pixels_);
+    surface_ = nullptr;
+}
+
+SDL_Surface* BackBuffer::window_surface()
+{
+    if (surface_ == nullptr)
+        surface_ = SDL_GetWindowSurface(window_);
+    return surface_;
+}
+
+void BackBuffer::move_to_own_memory(const std::uint32_t* from)
+{
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    own_.assign(count, 0u);
+    if (from != nullptr)
+        std::copy_n(from, count, own_.begin());
+    pixels_ = own_.data();
+    own_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_, width_, height_, 32, width_ * 4,
+                                                      SDL_PIXELFORMAT_RGB888);
+}
+
+}  // namespace velk

@@ -1,0 +1,49 @@
+// The main window's back buffer on SDL.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace velk {
+
+// width × height words 0x00RRGGBB that keep their contents between passes and
+// repaints. They live in the window's own surface when it has that layout, so a
+// copy to the screen is a bare surface update; otherwise (another pixel format,
+// another size, or the surface replaced after a resize) in memory of their own,
+// blitted to the surface at each copy.
+class BackBuffer {
+public:
+    // Makes the buffer for window, black. The window's surface must not have
+    // been taken yet by anyone else.
+    void create(SDL_Window* window, int width, int height);
+    // Frees the buffer; copies and clears do nothing afterwards.
+    void free();
+    // The first pixel of row 0; rows follow each other without gaps.
+    std::uint32_t* pixels() const { return pixels_; }
+    // Whether the buffer is the window's surface (no blit at a copy).
+    bool in_window_surface() const { return pixels_ != nullptr && own_surface_ == nullptr; }
+    // Copies the whole buffer to the window.
+    void show();
+    // Paints the whole buffer black, on the window too.
+    void clear();
+
+private:
+    static int on_event(void* self, SDL_Event* event);
+    void surface_lost();
+    SDL_Surface* window_surface();
+    void move_to_own_memory(const std::uint32_t* from);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;     // the window's surface while it is valid
+    SDL_Surface* own_surface_ = nullptr; // own_ as a surface, when the buffer is there
+    std::vector<std::uint32_t> own_;
+    std::uint32_t* pixels_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace velk

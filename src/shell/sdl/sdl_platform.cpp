@@ -1,0 +1,236 @@
+// The screen saver's platform on SDL 2.
+#include "sdl_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <SDL.h>
+
+#include "events.h"
+#include "icon.h"
+
+namespace velk {
+
+namespace {
+
+constexpr char kClassName[] = "VelkWindow";
+constexpr char kTitle[] = "Velk Flame ScreenSaver";
+
+}  // namespace
+
+SdlPlatform::~SdlPlatform()
+{
+    back_buffer_.free();
+    if (window_ != nullptr)
+        SDL_DestroyWindow(window_);
+    if (cursor_ != nullptr)
+        SDL_FreeCursor(cursor_);
+    if (sdl_started_)
+        SDL_Quit();
+}
+
+std::uint32_t* SdlPlatform::obtain()
+{
+    return back_buffer_.pixels();
+}
+
+void SdlPlatform::copy()
+{
+    back_buffer_.show();
+}
+
+void SdlPlatform::release()
+{
+}
+
+// The class's facts that SDL takes before it starts: the real display drivers
+// only (without them SDL falls back to an invisible off-screen one; the
+// SDL_VIDEODRIVER variable still overrides), a plain X11 framebuffer for the
+// window surface (a GL-backed one makes every copy some ten times dearer), and
+// the X11 class name, which SDL reads from its environment as it starts.
+bool SdlPlatform::register_class()
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kClassName, 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    sdl_started_ = true;
+    SDL_StopTextInput();
+    cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+    SDL_SetCursor(cursor_);
+    return true;
+}
+
+void SdlPlatform::screen_size(std::int32_t& width, std::int32_t& height)
+{
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(0, &bounds);
+    left_ = bounds.x;
+    top_ = bounds.y;
+    width = bounds.w;
+    height = bounds.h;
+}
+
+// The window is made hidden so that its creation message runs before anything
+// is on the screen; it then appears black, as a window of a class with a
+// black background does.
+bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
+{
+    window_ = SDL_CreateWindow(kTitle, left_, top_, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr)
+        return false;
+    set_icon();
+    MainWindowProc(*this, Msg::create, 0, 0);
+    SDL_ShowWindow(window_);
+    back_buffer_.show();
+    return true;
+}
+
+int SdlPlatform::bits_per_pixel()
+{
+    const Uint32 format = SDL_GetWindowPixelFormat(window_);
+    return format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+}
+
+void SdlPlatform::show_window()
+{
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    dispatch(Message{Msg::paint, 0, 0});
+}
+
+void SdlPlatform::drop_input()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+}
+
+Rect SdlPlatform::client_rect()
+{
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return Rect{0, 0, width, height};
+}
+
+void SdlPlatform::create_back_buffer()
+{
+    back_buffer_.create(window_, xres, yres);
+}
+
+void SdlPlatform::free_back_buffer()
+{
+    back_buffer_.free();
+}
+
+void SdlPlatform::show_cursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlPlatform::invalidate()
+{
+    paint_pending_ = true;
+}
+
+void SdlPlatform::paint()
+{
+    back_buffer_.show();
+}
+
+void SdlPlatform::post_message(Msg message)
+{
+    posted_.push_back(Message{message, 0, 0});
+}
+
+void SdlPlatform::post_quit(std::uint32_t code)
+{
+    quit_posted_ = true;
+    quit_code_ = code;
+}
+
+// The system's default processing: a close destroys the window, which hands
+// the destroy message to the window procedure; nothing else does anything.
+std::int32_t SdlPlatform::default_proc(const Message& message)
+{
+    if (message.message == Msg::close)
+        return MainWindowProc(*this, Msg::destroy, 0, 0);
+    return 0;
+}
+
+// In the system's order: messages posted by the program, then the quit, then
+// input and window events, then a repaint asked for by invalidate().
+bool SdlPlatform::peek_message(Message& message)
+{
+    if (!posted_.empty()) {
+        message = posted_.front();
+        posted_.pop_front();
+        return true;
+    }
+    if (quit_posted_) {
+        quit_posted_ = false;
+        message = Message{Msg::quit, quit_code_, 0};
+        return true;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (translate(event, message))
+            return true;
+    }
+    if (!paint_pending_)
+        return false;
+    paint_pending_ = false;
+    message = Message{Msg::paint, 0, 0};
+    return true;
+}
+
+void SdlPlatform::dispatch(const Message& message)
+{
+    MainWindowProc(*this, message.message, message.wParam, message.lParam);
+}
+
+std::uint32_t SdlPlatform::calendar_seconds()
+{
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+void SdlPlatform::set_cursor_pos(std::int32_t x, std::int32_t y)
+{
+    SDL_WarpMouseGlobal(x, y);
+}
+
+// The window's rectangle is its whole surface, which show() covers.
+void SdlPlatform::clear(const Rect&)
+{
+    back_buffer_.clear();
+}
+
+void SdlPlatform::sleep(std::uint32_t milliseconds)
+{
+    SDL_Delay(milliseconds);
+}
+
+// Where no box can be shown (no display at all), the text goes to standard error.
+void SdlPlatform::message_box(const char* text, const char* caption)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+void SdlPlatform::set_icon()
+{
+    IconImage icon;
+    if (!decode_icon(velkflame_ico, velkflame_ico_size, icon))
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), icon.width, icon.height, 32,
+                                                              icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr)
+        return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace velk

@@ -1,0 +1,73 @@
+// The screen saver's platform on SDL 2: the main window, its back buffer, the
+// event queue, the cursor and the error box.
+#pragma once
+
+#include <deque>
+
+#include "back_buffer.h"
+#include "velkflamess.h"
+
+struct SDL_Cursor;
+
+namespace velk {
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform() = default;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+    // Closes the window and SDL.
+    ~SdlPlatform();
+
+    std::uint32_t* obtain() override;
+    void copy() override;
+    void release() override;
+
+    bool register_class() override;
+    void screen_size(std::int32_t& width, std::int32_t& height) override;
+    bool create_window(std::int32_t width, std::int32_t height) override;
+    int bits_per_pixel() override;
+    void show_window() override;
+    void drop_input() override;
+
+    Rect client_rect() override;
+    void create_back_buffer() override;
+    void free_back_buffer() override;
+    void show_cursor(bool show) override;
+    void invalidate() override;
+    void paint() override;
+    void post_message(Msg message) override;
+    void post_quit(std::uint32_t code) override;
+    std::int32_t default_proc(const Message& message) override;
+
+    bool peek_message(Message& message) override;
+    void dispatch(const Message& message) override;
+
+    std::uint32_t calendar_seconds() override;
+    void set_cursor_pos(std::int32_t x, std::int32_t y) override;
+    void clear(const Rect& window_rect) override;
+    void sleep(std::uint32_t milliseconds) override;
+
+    void message_box(const char* text, const char* caption) override;
+
+    // The SDL window, once created (for measurements).
+    SDL_Window* window() const { return window_; }
+    // The back buffer (for measurements).
+    const BackBuffer& back_buffer() const { return back_buffer_; }
+
+private:
+    void set_icon();
+
+    bool sdl_started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
+    BackBuffer back_buffer_;
+    int left_ = 0; // the primary screen's top-left corner on the desktop
+    int top_ = 0;
+    std::deque<Message> posted_;
+    bool quit_posted_ = false;
+    std::uint32_t quit_code_ = 0;
+    bool paint_pending_ = false;
+};
+
+}  // namespace velk

@@ -1,0 +1,123 @@
+// velkflame-render's command line, and the names it gives its files.
+#include <gtest/gtest.h>
+
+#include "options.h"
+#include "outputs.h"
+#include "progress.h"
+
+namespace velk::render {
+namespace {
+
+struct Good {
+    std::vector<std::string> args;
+    Options expected;
+};
+
+Options with(void (*change)(Options&))
+{
+    Options options;
+    change(options);
+    return options;
+}
+
+TEST(RenderOptions, AcceptsGoodCommandLines)
+{
+    const Good cases[] = {
+        {{}, Options{}},
+        {{"--seed", "0"}, with([](Options& o) { o.seed_given = true; o.seed = 0; })},
+        {{"--seed", "4294967295"}, with([](Options& o) { o.seed_given = true; o.seed = 4294967295u; })},
+        {{"--seed=0042"}, with([](Options& o) { o.seed_given = true; o.seed = 42; })},
+        {{"--size", "1x16384"}, with([](Options& o) { o.width = 1; o.height = 16384; })},
+        {{"--size=640x480", "--images", "100000"},
+         with([](Options& o) { o.width = 640; o.height = 480; o.images = 100000; })},
+        {{"--out", "a/b", "--images", "3", "--seed", "7"},
+         with([](Options& o) { o.out_dir = "a/b"; o.images = 3; o.seed_given = true; o.seed = 7; })},
+        {{"--palettes", "p.png"}, with([](Options& o) { o.mode = Mode::palettes; o.palettes_file = "p.png"; })},
+        {{"--scale", "16", "--palettes", "p.png"},
+         with([](Options& o) { o.mode = Mode::palettes; o.palettes_file = "p.png"; o.scale = 16; })},
+        {{"--seed", "1", "--help"}, with([](Options& o) { o.mode = Mode::help; o.seed_given = true; o.seed = 1; })},
+    };
+    for (const Good& c : cases) {
+        std::string line = ::testing::PrintToString(c.args);
+        ParseResult result = parse_options(c.args);
+        ASSERT_EQ(result.error, "") << line;
+        const Options& got = result.options;
+        EXPECT_EQ(got.mode, c.expected.mode) << line;
+        EXPECT_EQ(got.seed_given, c.expected.seed_given) << line;
+        EXPECT_EQ(got.seed, c.expected.seed) << line;
+        EXPECT_EQ(got.width, c.expected.width) << line;
+        EXPECT_EQ(got.height, c.expected.height) << line;
+        EXPECT_EQ(got.images, c.expected.images) << line;
+        EXPECT_EQ(got.out_dir, c.expected.out_dir) << line;
+        EXPECT_EQ(got.palettes_file, c.expected.palettes_file) << line;
+        EXPECT_EQ(got.scale, c.expected.scale) << line;
+    }
+}
+
+// Each bad line is refused with a message that names the option at fault.
+TEST(RenderOptions, RefusesBadCommandLinesNamingTheOption)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--size", "0x10"}, "--size"},
+        {{"--size", "1920"}, "--size"},
+        {{"--size", "99999x99999"}, "--size"},
+        {{"--size", "16385x1"}, "--size"},
+        {{"--size", "640x"}, "--size"},
+        {{"--size", "x480"}, "--size"},
+        {{"--size", "640x480x2"}, "--size"},
+        {{"--size", " 640x480"}, "--size"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "99999999999999999999999"}, "--seed"},
+        {{"--seed", "+5"}, "--seed"},
+        {{"--seed", "0x10"}, "--seed"},
+        {{"--seed", ""}, "--seed"},
+        {{"--seed"}, "--seed"},
+        {{"--seed", "1", "--seed", "2"}, "--seed"},
+        {{"--images", "0"}, "--images"},
+        {{"--images", "100001"}, "--images"},
+        {{"--images", "1.5"}, "--images"},
+        {{"--out"}, "--out"},
+        {{"--out="}, "--out"},
+        {{"--palettes"}, "--palettes"},
+        {{"--scale", "2"}, "--scale"},
+        {{"--palettes", "p.png", "--scale", "0"}, "--scale"},
+        {{"--palettes", "p.png", "--scale", "17"}, "--scale"},
+        {{"--palettes", "p.png", "--size", "8x8"}, "--size"},
+        {{"--palettes", "p.png", "--images", "2"}, "--images"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"-s", "5"}, "-s"},
+        {{"--seed", "5", "extra"}, "extra"},
+        {{"--"}, "--"},
+        {{"--help=yes"}, "--help"},
+    };
+    for (const auto& [args, option] : cases) {
+        ParseResult result = parse_options(args);
+        EXPECT_NE(result.error.find(option), std::string::npos)
+            << ::testing::PrintToString(args) << " gave: " << result.error;
+        EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+    }
+}
+
+TEST(RenderOutputs, ImageNamesHaveEnoughDigitsForTheLastImage)
+{
+    const std::tuple<std::int32_t, std::int32_t, const char*> cases[] = {
+        {0, 1, "flame-000.png"},       {7, 10, "flame-007.png"},       {999, 1000, "flame-999.png"},
+        {0, 1001, "flame-0000.png"},   {1000, 1001, "flame-1000.png"}, {5, 100000, "flame-00005.png"},
+        {99999, 100000, "flame-99999.png"},
+    };
+    for (const auto& [index, total, name] : cases)
+        EXPECT_EQ(image_file_name(index, total), name) << index << " of " << total;
+}
+
+TEST(RenderProgress, EstimatesTheTimeLeftFromTheImagesDone)
+{
+    EXPECT_EQ(progress_line(3, 10, 1.5), "image 3 of 10, 1.5 s elapsed, about 3.5 s left");
+    EXPECT_EQ(progress_line(10, 10, 2.0), "image 10 of 10, 2 s elapsed");
+    EXPECT_EQ(format_duration(0.0451), "0.0451 s");
+    EXPECT_EQ(format_duration(125.7), "2 min 05 s");
+    EXPECT_EQ(format_duration(3725.0), "1 h 02 min");
+}
+
+}  // namespace
+}  // namespace velk::render

@@ -1,0 +1,17 @@
+# velkflame-render: option parsing in-process, and the built program end to end.
+find_package(PNG REQUIRED)
+
+add_executable(render_options_tests ${CMAKE_CURRENT_SOURCE_DIR}/tools/options_test.cpp)
+target_link_libraries(render_options_tests PRIVATE velkflame_render_core GTest::gtest_main)
+gtest_discover_tests(render_options_tests)
+
+# Runs the built program; renders the same sequence in-process to compare.
+add_executable(render_program_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/program_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/pngread.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
+)
+target_link_libraries(render_program_tests PRIVATE velkflame_engine PNG::PNG GTest::gtest_main)
+target_compile_definitions(render_program_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>")
+add_dependencies(render_program_tests velkflame-render)
+gtest_discover_tests(render_program_tests)

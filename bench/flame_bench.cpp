@@ -54,6 +54,7 @@ void start_preset()
 void start_random(std::int32_t ivar)
 {
     use_screen();
+    initialize(); // for p.iter
     for (std::uint32_t seed = 1;; seed++) {
         firstimage = 0;
         velk::srand(seed);

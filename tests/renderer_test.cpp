@@ -254,29 +254,41 @@ struct Fnv {
 
 TEST_F(Renderer, WholeImagesArePinned)
 {
-    // The preset and the first random flame, 25 passes each, with every
-    // iteration's point hashed: catches a last-bit change the pixels may hide.
+    // The preset and the next seven images of seed 20261215, 25 passes each,
+    // with every iteration's point hashed: catches a last-bit change that the
+    // pixels may hide. They cover the linear-and-sinusoidal preset, flames
+    // sharing one variation and flames mixing several.
     struct Image {
         std::uint64_t points, pixels;
         long copies;
     };
     const Image expected[] = {
-        {0x0ull, 0x0ull, 0},
-        {0x0ull, 0x0ull, 0},
+        {0x6b009293380436aaull, 0xdf1e8f5ce97074eeull, 350},
+        {0xf2f1e710958ec5f2ull, 0x97156c63be41f0a8ull, 340},
+        {0xdbbc030d438c737eull, 0xf60139a870bdfbceull, 296},
+        {0x3b805e9f50769e2bull, 0x0b79a617bddf3b52ull, 322},
+        {0x5e575024fddca579ull, 0xe4b22337bab6f4e6ull, 330},
+        {0x486421caffc8ab92ull, 0x7c419427d62625d0ull, 335},
+        {0xe4b1e5f5d2a610c6ull, 0x4b66313d0e238783ull, 0}, // escapes: stays black
+        {0x9fc813e78004a437ull, 0x0045e5f1f581fe80ull, 349},
     };
     velk::srand(20261215);
     for (const Image& want : expected) {
         MemoryWindow image(kWidth, kHeight);
         g_hWnd = &image;
         Fnv points;
-        for (std::uint32_t pass = 0; pass < 25; pass++)
-            flame_observed(pass, [](const double point[3], void* hash) { static_cast<Fnv*>(hash)->add(point, 3 * sizeof(double)); }, &points);
+        for (std::uint32_t pass = 0; pass < 25; pass++) {
+            flame_observed(
+                pass, [](const double point[3], void* hash) { static_cast<Fnv*>(hash)->add(point, 3 * sizeof(double)); },
+                &points);
+        }
         Fnv pixels;
         pixels.add(image.pixels().data(), image.pixels().size() * sizeof(std::uint32_t));
-        printf("{0x%llxull, 0x%llxull, %ld},\n", (unsigned long long)points.h, (unsigned long long)pixels.h, image.copies());
-        EXPECT_EQ(points.h, want.points);
-        EXPECT_EQ(pixels.h, want.pixels);
-        EXPECT_EQ(image.copies(), want.copies);
+        char actual[80];
+        std::snprintf(actual, sizeof actual, "{0x%016llxull, 0x%016llxull, %ld}",
+                      static_cast<unsigned long long>(points.h), static_cast<unsigned long long>(pixels.h), image.copies());
+        EXPECT_TRUE(points.h == want.points && pixels.h == want.pixels && image.copies() == want.copies)
+            << "image " << (&want - expected) << " is now " << actual;
     }
 }
 

@@ -81,8 +81,21 @@ void initialize();
 // Seeds the generator: low 32 bits of its state = seed, high 32 bits = 0.
 void srand(std::uint32_t seed);
 
+extern std::uint64_t lrand_state; // the generator's state; 1 until seeded
+
+// Advances a generator state by one step and returns the draw it yields:
+// the high 32 bits of the new state with the top bit cleared.
+inline std::int32_t next_draw(std::uint64_t& state)
+{
+    state = state * 0x000015A400004E35ull + 1;
+    return static_cast<std::int32_t>((state >> 32) & 0x7FFFFFFF);
+}
+
 // The draw: advances the generator and returns its next value in 0 to 2^31 − 1.
-std::int32_t _lrand();
+inline std::int32_t _lrand()
+{
+    return next_draw(lrand_state);
+}
 
 // A uniform real in [0, 1) from two draws (coarse step, then fine fill).
 double velkrandom01();

@@ -3,10 +3,9 @@
 
 namespace velk {
 
-namespace {
+std::uint64_t lrand_state = 1;
 
-// The generator's state; 1 until seeded.
-std::uint64_t s = 1;
+namespace {
 
 constexpr std::int32_t xform_distrib[12] = {2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 6};
 constexpr std::int32_t var_distrib[14] = {-1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6};
@@ -16,13 +15,7 @@ constexpr std::int32_t mixed_var_distrib[17] = {0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 4,
 
 void srand(std::uint32_t seed)
 {
-    s = seed;
-}
-
-std::int32_t _lrand()
-{
-    s = s * 0x000015A400004E35ull + 1;
-    return static_cast<std::int32_t>((s >> 32) & 0x7FFFFFFF);
+    lrand_state = seed;
 }
 
 double velkrandom01()

@@ -37,11 +37,21 @@ constexpr double kOneOverPi = 0.3183098861837907;
 constexpr double kEscape = 1000000.0;
 constexpr double kAngleGuard = 1e-10;
 
-// The enabled variations of one slot, in ascending order, fixed for a pass.
+// How a slot applies its variations: kAnyShape walks its list; 0 to 6 is its
+// only variation at weight 1; kPlain + 0 and kPlain + 1 are linear and
+// sinusoidal when the slot's translation is not −0: then tx and ty, sums
+// ending in that translation, are never −0, nor are their sines (sin is 0
+// only at 0), so adding the +0 start of the sum changes nothing.
+constexpr int kAnyShape = -1;
+constexpr int kPlain = 10;
+
+// The enabled variations of one slot, in ascending order, fixed for a pass,
+// and its shape.
 struct SlotPlan {
     int count;
     int kind[kVariations];
     double weight[kVariations];
+    int shape;
 };
 
 SlotPlan plan[kSlots];
@@ -61,6 +71,20 @@ void start_image()
     size[1] = 1 / (bounds.bottom - bounds.top);
 }
 
+bool is_negative_zero(double value)
+{
+    return value == 0 && std::signbit(value);
+}
+
+int shape_of(int j)
+{
+    if (plan[j].count != 1 || plan[j].weight[0] != 1.0)
+        return kAnyShape;
+    const int k = plan[j].kind[0];
+    const bool plain = !is_negative_zero(x[j].c[2][0]) && !is_negative_zero(x[j].c[2][1]);
+    return plain && k <= 1 ? kPlain + k : k;
+}
+
 void plan_variations()
 {
     for (int j = 0; j < kSlots; j++) {
@@ -72,7 +96,19 @@ void plan_variations()
                 plan[j].count++;
             }
         }
+        plan[j].shape = shape_of(j);
     }
+}
+
+// The variation every slot of the selection table shares as its only one, at
+// weight 1, or kAnyShape.
+int common_shape()
+{
+    const int shape = plan[xform_distrib[0]].shape;
+    for (std::int32_t fn : xform_distrib)
+        if (plan[fn].shape != shape)
+            return kAnyShape;
+    return shape;
 }
 
 bool outside_angle_guard(double tx, double ty)
@@ -80,49 +116,108 @@ bool outside_angle_guard(double tx, double ty)
     return tx < -kAngleGuard || tx > kAngleGuard || ty < -kAngleGuard || ty > kAngleGuard;
 }
 
-// Variation k of (tx, ty), into (nx, ny).
-inline void vary(int k, double tx, double ty, double& nx, double& ny)
+// Variation K of (tx, ty), into (nx, ny).
+template <int K>
+inline void vary(double tx, double ty, double& nx, double& ny)
 {
-    switch (k) {
-    case 0: // linear
+    if constexpr (K == 0) { // linear
         nx = tx;
         ny = ty;
-        break;
-    case 1: // sinusoidal
+    } else if constexpr (K == 1) { // sinusoidal
         nx = std::sin(tx);
         ny = std::sin(ty);
-        break;
-    case 2: { // spherical
-        double r2 = tx * tx + ty * ty + 1e-6;
+    } else if constexpr (K == 2) { // spherical
+        const double r2 = tx * tx + ty * ty + 1e-6;
         nx = tx / r2;
         ny = ty / r2;
-        break;
-    }
-    case 3: { // swirl
-        double r2 = tx * tx + ty * ty;
-        double c1 = std::sin(r2);
-        double c2 = std::cos(r2);
+    } else if constexpr (K == 3) { // swirl
+        const double r2 = tx * tx + ty * ty;
+        const double c1 = std::sin(r2);
+        const double c2 = std::cos(r2);
         nx = c1 * tx - c2 * ty;
         ny = c2 * tx + c1 * ty;
-        break;
-    }
-    case 4: { // horseshoe: the angle is measured from the y axis
-        double a = outside_angle_guard(tx, ty) ? std::atan2(tx, ty) : 0.0;
-        double c1 = std::sin(a);
-        double c2 = std::cos(a);
+    } else if constexpr (K == 4) { // horseshoe: the angle is measured from the y axis
+        const double a = outside_angle_guard(tx, ty) ? std::atan2(tx, ty) : 0.0;
+        const double c1 = std::sin(a);
+        const double c2 = std::cos(a);
         nx = c1 * tx - c2 * ty;
         ny = c2 * tx + c1 * ty;
-        break;
-    }
-    case 5: // polar
+    } else if constexpr (K == 5) { // polar
         nx = outside_angle_guard(tx, ty) ? std::atan2(tx, ty) * kOneOverPi : 0.0;
         ny = std::sqrt(tx * tx + ty * ty) - 1;
-        break;
-    default: // bent
-        nx = tx < 0 ? tx * 2 : tx;
-        ny = ty < 0 ? ty / 2 : ty;
-        break;
+    } else { // bent: doubles a negative x, halves a negative y
+        // Scaling by 1, 2 or 0.5 is exact, so choosing the factor instead of
+        // the result gives the same bits without a branch on the point.
+        nx = tx * (tx < 0 ? 2.0 : 1.0);
+        ny = ty * (ty < 0 ? 0.5 : 1.0);
     }
+}
+
+// A slot whose only variation is K with weight 1: the sum 0 + 1·n is n + 0,
+// which keeps the sign rules of the addition (−0 becomes +0). Shapes from
+// kPlain on drop that addition where n can never be −0.
+template <int Shape>
+inline void apply_single(double tx, double ty, double* point)
+{
+    double nx, ny;
+    if constexpr (Shape >= kPlain) {
+        vary<Shape - kPlain>(tx, ty, nx, ny);
+        point[0] = nx;
+        point[1] = ny;
+    } else {
+        vary<Shape>(tx, ty, nx, ny);
+        point[0] = nx + 0.0;
+        point[1] = ny + 0.0;
+    }
+}
+
+// Any slot: every enabled variation in ascending order, weighted.
+inline void apply_list(const SlotPlan& slot, double tx, double ty, double* point)
+{
+    point[0] = 0;
+    point[1] = 0;
+    for (int j = 0; j < slot.count; j++) {
+        double nx = 0, ny = 0;
+        switch (slot.kind[j]) {
+        case 0: vary<0>(tx, ty, nx, ny); break;
+        case 1: vary<1>(tx, ty, nx, ny); break;
+        case 2: vary<2>(tx, ty, nx, ny); break;
+        case 3: vary<3>(tx, ty, nx, ny); break;
+        case 4: vary<4>(tx, ty, nx, ny); break;
+        case 5: vary<5>(tx, ty, nx, ny); break;
+        default: vary<6>(tx, ty, nx, ny); break;
+        }
+        point[0] += slot.weight[j] * nx;
+        point[1] += slot.weight[j] * ny;
+    }
+}
+
+// Slot fn's variations, by its shape.
+inline void apply_any(int fn, double tx, double ty, double* point)
+{
+    switch (plan[fn].shape) {
+    case 0: apply_single<0>(tx, ty, point); break;
+    case 1: apply_single<1>(tx, ty, point); break;
+    case 2: apply_single<2>(tx, ty, point); break;
+    case 3: apply_single<3>(tx, ty, point); break;
+    case 4: apply_single<4>(tx, ty, point); break;
+    case 5: apply_single<5>(tx, ty, point); break;
+    case 6: apply_single<6>(tx, ty, point); break;
+    case kPlain + 0: apply_single<kPlain + 0>(tx, ty, point); break;
+    case kPlain + 1: apply_single<kPlain + 1>(tx, ty, point); break;
+    default: apply_list(plan[fn], tx, ty, point); break;
+    }
+}
+
+// Shape is K when every slot that can be chosen has only variation K at
+// weight 1, and kAnyShape otherwise.
+template <int Shape>
+inline void apply(int fn, double tx, double ty, double* point)
+{
+    if constexpr (Shape == kAnyShape)
+        apply_any(fn, tx, ty, point);
+    else
+        apply_single<Shape>(tx, ty, point);
 }
 
 // The palette in use as pixel words.
@@ -132,6 +227,62 @@ void pack_palette(std::uint32_t (&colours)[kPaletteEntries])
         const std::uint8_t* rgb = palette[paletteindex][slot];
         colours[slot] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
     }
+}
+
+// Where a pass draws: the back buffer, the palette in use as pixel words, and
+// local copies of the view and screen size, which the loop then need not
+// reload after each copy to the window.
+struct Canvas {
+    std::uint32_t* pixels;
+    std::uint32_t colours[kPaletteEntries];
+    DRECT view;
+    double size[2];
+    std::int32_t width;
+    std::int32_t height;
+};
+
+// Plots the point if it is in the view; true if it was.
+inline bool plot(const Canvas& canvas, const double* point)
+{
+    const DRECT& view = canvas.view;
+    if (!(view.left <= point[0] && point[0] <= view.right && view.top <= point[1] && point[1] <= view.bottom))
+        return false;
+    int px = static_cast<int>(canvas.width * (point[0] - view.left) * canvas.size[0]);
+    int py = static_cast<int>(canvas.height * (point[1] - view.top) * canvas.size[1]);
+    px = px < 0 ? 0 : px >= canvas.width ? canvas.width - 1 : px;
+    py = py < 0 ? 0 : py >= canvas.height ? canvas.height - 1 : py;
+    int colour = static_cast<int>(point[2] * 256);
+    colour = colour < 0 ? 0 : colour > 255 ? 255 : colour;
+    const std::size_t row = static_cast<std::size_t>(py) * static_cast<std::size_t>(canvas.width);
+    canvas.pixels[row + static_cast<std::size_t>(px)] = canvas.colours[colour];
+    return true;
+}
+
+// The chaos game from index `first` up to p.iter, stopping early if the point
+// leaves the box. The generator and the point run in local copies.
+template <int Shape, class Observe>
+void iterate(const Canvas& canvas, double* carried, std::int32_t first, Observe observe)
+{
+    std::uint64_t state = lrand_state;
+    double point[3] = {carried[0], carried[1], carried[2]};
+    const std::int32_t last = p.iter - 1;
+    for (std::int32_t i = first; i <= last; i++) {
+        if (std::fabs(point[0]) > kEscape || std::fabs(point[1]) > kEscape)
+            break;
+        const int fn = xform_distrib[static_cast<std::uint32_t>(next_draw(state)) % 100];
+        const XFRM& slot = x[fn];
+        point[2] = (point[2] + slot.color) * 0.5;
+        const double tx = slot.c[0][0] * point[0] + slot.c[1][0] * point[1] + slot.c[2][0];
+        const double ty = slot.c[0][1] * point[0] + slot.c[1][1] * point[1] + slot.c[2][1];
+        apply<Shape>(fn, tx, ty, point);
+        observe(point);
+        if (i >= 0 && plot(canvas, point) && ((i & 0x1FFF) == 0 || i == last))
+            g_hWnd->copy();
+    }
+    lrand_state = state;
+    carried[0] = point[0];
+    carried[1] = point[1];
+    carried[2] = point[2];
 }
 
 template <class Observe>
@@ -148,42 +299,26 @@ void run_pass(std::uint32_t iter, std::uint32_t* pixels, Observe observe)
         point[2] = velkrandom01();
     }
 
-    std::uint32_t colours[kPaletteEntries];
-    pack_palette(colours);
-    const double xscale = xres;
-    const double yscale = yres;
-
-    for (std::int32_t i = iter == 0 ? -50 : 0; i < p.iter; i++) {
-        if (std::fabs(point[0]) > kEscape || std::fabs(point[1]) > kEscape)
-            break;
-        const int fn = xform_distrib[_lrand() % 100];
-        const XFRM& slot = x[fn];
-        point[2] = (point[2] + slot.color) * 0.5;
-        const double tx = slot.c[0][0] * point[0] + slot.c[1][0] * point[1] + slot.c[2][0];
-        const double ty = slot.c[0][1] * point[0] + slot.c[1][1] * point[1] + slot.c[2][1];
-        point[0] = 0;
-        point[1] = 0;
-        for (int j = 0; j < plan[fn].count; j++) {
-            double nx, ny;
-            vary(plan[fn].kind[j], tx, ty, nx, ny);
-            const double v = plan[fn].weight[j];
-            point[0] += v * nx;
-            point[1] += v * ny;
-        }
-        observe(point);
-
-        if (i >= 0 && bounds.left <= point[0] && point[0] <= bounds.right
-            && bounds.top <= point[1] && point[1] <= bounds.bottom) {
-            int px = static_cast<int>(xscale * (point[0] - bounds.left) * size[0]);
-            int py = static_cast<int>(yscale * (point[1] - bounds.top) * size[1]);
-            px = px < 0 ? 0 : px >= xres ? xres - 1 : px;
-            py = py < 0 ? 0 : py >= yres ? yres - 1 : py;
-            int colour = static_cast<int>(point[2] * 256);
-            colour = colour < 0 ? 0 : colour > 255 ? 255 : colour;
-            pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(xres) + px] = colours[colour];
-            if ((i & 0x1FFF) == 0 || i == p.iter - 1)
-                g_hWnd->copy();
-        }
+    Canvas canvas;
+    canvas.pixels = pixels;
+    pack_palette(canvas.colours);
+    canvas.view = bounds;
+    canvas.size[0] = size[0];
+    canvas.size[1] = size[1];
+    canvas.width = xres;
+    canvas.height = yres;
+    const std::int32_t first = iter == 0 ? -50 : 0;
+    switch (common_shape()) {
+    case 0: iterate<0>(canvas, point, first, observe); break;
+    case 1: iterate<1>(canvas, point, first, observe); break;
+    case 2: iterate<2>(canvas, point, first, observe); break;
+    case 3: iterate<3>(canvas, point, first, observe); break;
+    case 4: iterate<4>(canvas, point, first, observe); break;
+    case 5: iterate<5>(canvas, point, first, observe); break;
+    case 6: iterate<6>(canvas, point, first, observe); break;
+    case kPlain + 0: iterate<kPlain + 0>(canvas, point, first, observe); break;
+    case kPlain + 1: iterate<kPlain + 1>(canvas, point, first, observe); break;
+    default: iterate<kAnyShape>(canvas, point, first, observe); break;
     }
 
     tpoint[0] = point[0];

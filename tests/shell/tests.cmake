@@ -10,3 +10,19 @@ add_executable(shell_tests
 )
 target_link_libraries(shell_tests PRIVATE velkflame_sdl GTest::gtest_main)
 gtest_discover_tests(shell_tests)
+
+# End to end: the real program on Xvfb, one server per case.
+add_executable(shell_print_palette ${CMAKE_CURRENT_SOURCE_DIR}/shell/print_palette.cpp)
+target_link_libraries(shell_print_palette PRIVATE velkflame_engine)
+find_package(SDL2 REQUIRED)
+add_executable(shell_message_box_probe ${CMAKE_CURRENT_SOURCE_DIR}/shell/message_box_probe.cpp)
+target_link_libraries(shell_message_box_probe PRIVATE SDL2::SDL2)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+foreach(case runs key click sigterm depth16 nodisplay)
+  add_test(NAME shell_e2e_${case}
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e.py ${case}
+                   $<TARGET_FILE:velkflame> $<TARGET_FILE:shell_print_palette>
+                   $<TARGET_FILE:shell_message_box_probe>)
+  set_tests_properties(shell_e2e_${case} PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120)
+endforeach()

@@ -1,0 +1,8 @@
+# The program's copies to the window and its start-up, on an X display: run
+# through bench/shell_copy.sh, which starts Xvfb at 1920 × 1080 and 3840 × 2160.
+add_executable(shell_copy ${CMAKE_CURRENT_SOURCE_DIR}/shell_copy.cpp)
+target_link_libraries(shell_copy PRIVATE velkflame_sdl)
+
+find_package(X11 REQUIRED)
+add_executable(shell_start ${CMAKE_CURRENT_SOURCE_DIR}/shell_start.cpp)
+target_link_libraries(shell_start PRIVATE X11::X11 X11::Xext)

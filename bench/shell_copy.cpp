@@ -116,6 +116,9 @@ int main()
         std::fprintf(stderr, "shell_copy: no window on this display\n");
         return 1;
     }
+    velk::Message message;
+    while (platform.peek_message(message)) // the window's first events, as the loop would handle them
+        platform.dispatch(message);
     std::printf("screen %d x %d, %d bits per pixel; back buffer %s\n", velk::xres, velk::yres,
                 platform.bits_per_pixel(),
                 platform.back_buffer().in_window_surface() ? "is the window surface" : "is its own memory");

@@ -4,7 +4,8 @@
     e2e.py CASE PROGRAM PRINT_PALETTE MESSAGE_BOX_PROBE
 
 Cases: runs, key, click, sigterm, depth16, nodisplay. Exits 0 when the case
-holds, 1 when it does not, 77 when Xvfb or the X tools are missing.
+holds, 1 when it does not, 77 when Xvfb or the X tools are missing (1 under CI,
+where they must be installed).
 """
 import os
 import select
@@ -294,8 +295,8 @@ class Args:
 def main():
     args = Args(sys.argv)
     if args.case != "nodisplay" and not all(shutil.which(tool) for tool in TOOLS):
-        print("skipped: needs " + ", ".join(TOOLS))
-        return SKIP
+        print("missing: " + ", ".join(tool for tool in TOOLS if not shutil.which(tool)))
+        return 1 if os.environ.get("CI") else SKIP
     try:
         CASES[args.case](args)
     except Failure as failure:

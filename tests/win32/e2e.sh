@@ -83,6 +83,7 @@ launch()
 {
     rm -f "$work/rc"
     xdotool mousemove 11 11
+    launched=$(date +%s)
     ( wine "$scr" "$@" >"$work/wine.log" 2>&1; echo $? >"$work/rc" ) &
 }
 
@@ -117,6 +118,7 @@ started()
         sleep 0.1
     done
     [ "$(pointer)" = "x:10 y:10" ] || { log "  pointer at $(pointer), never parked at 10,10"; return 1; }
+    parked=$(date +%s)
     sleep 0.5
     running || { log "  ended by itself with code $(cat "$work/rc")"; return 1; }
 }
@@ -187,23 +189,35 @@ colours_of_one_palette()
         "$work/palettes.txt" "$work/screen_colours.txt"
 }
 
-# shape_match SHOT: the share of the shot's flame pixels that the engine's own
-# render of the preset also lights. The two runs draw different points of the
-# same attractor, so a right picture scores about 0.9, a mirrored one about 0.6.
-shape_match()
+# held_image_matches SHOT: the shot, taken while the first image is held,
+# shows the engine's own picture of the preset to the pixel, for one of the
+# seconds the generator can have been seeded with. Wine brings a window's
+# pixels to the X screen when the program next handles messages, so the held
+# screen may still lack the last pass: 24 passes are accepted as well as 25,
+# with a few pixels of that pass.
+held_image_matches()
 {
-    [ -s "$work/preset.png" ] || { engine_tool preset_mask && "$work/preset_mask" | "$convert" pgm:- "$work/preset.png"; } ||
-        { echo 0; return; }
-    "$convert" "$1" -fill white +opaque black -colorspace gray "$work/shot_mask.png"
-    local lit both
-    lit=$("$convert" "$work/shot_mask.png" -format "%[fx:mean]" info:)
-    both=$("$convert" "$work/shot_mask.png" "$work/preset.png" -compose multiply -composite -format "%[fx:mean]" info:)
-    awk -v lit="$lit" -v both="$both" 'BEGIN {printf "%.3f\n", (lit > 0 ? both / lit : 0)}'
+    engine_tool preset_image || { log "  cannot build preset_image"; return 1; }
+    local seed passes differ best=
+    for seed in $(seq "$launched" "$parked"); do
+        for passes in 25 24; do
+            "$work/preset_image" "$seed" "$passes" >"$work/preset.ppm"
+            differ=$("$convert" "$1" "$work/preset.ppm" -compose difference -composite \
+                -fill white +opaque black -format "%[fx:mean*w*h]" info:)
+            differ=${differ%.*}
+            if [ "$differ" -le 100 ]; then
+                log "  held image: the engine's preset for seed $seed after $passes passes, $differ pixels apart"
+                return 0
+            fi
+            [ -z "$best" ] || [ "$differ" -lt "${best%% *}" ] && best="$differ pixels apart for seed $seed after $passes passes"
+        done
+    done
+    log "  held image is not the engine's preset: at best $best"
+    return 1
 }
 
-# preset_on_screen FILE: waits for flame pixels, then checks the preset image:
-# every colour on the screen is an entry of palette 0, and the flame has the
-# engine's shape, the right way up, over the whole screen.
+# preset_on_screen FILE: waits for flame pixels, then checks that every colour
+# on the screen is an entry of palette 0, the preset's.
 preset_on_screen()
 {
     local shot=$1 lit=0
@@ -215,22 +229,25 @@ preset_on_screen()
         sleep 0.5
     done
     [ "$lit" -gt 20000 ] || { log "  only $lit flame pixels on the screen"; return 1; }
-    local verdict match
+    local verdict
     verdict=$(colours_of_one_palette "$shot")
     [ "$verdict" = "palette 0" ] || { log "  screen colours are not palette 0's ($verdict)"; return 1; }
-    match=$(shape_match "$shot")
-    awk -v m="$match" 'BEGIN {exit !(m >= 0.8)}' ||
-        { log "  only $match of the flame pixels lie where the engine puts the preset"; return 1; }
-    log "  $lit flame pixels, $(wc -l <"$work/screen_colours.txt") colours, all of palette 0; shape match $match"
+    log "  $lit flame pixels, $(wc -l <"$work/screen_colours.txt") colours, all of palette 0"
 }
 
 # --- the tests -------------------------------------------------------------
 
+# The first image takes well under a second here; then it is held 5 s.
 test_full_screen_preset()
 {
     launch
-    started && covers_screen && preset_on_screen "$work/flame.png" &&
-        { xdotool key a; ends_with_zero $ending; }
+    started && covers_screen && preset_on_screen "$work/flame.png" || return 1
+    local until_held=$((parked + 3 - $(date +%s)))
+    [ "$until_held" -le 0 ] || sleep "$until_held"
+    screenshot "$work/held.png"
+    held_image_matches "$work/held.png" || return 1
+    xdotool key a
+    ends_with_zero $ending
 }
 
 test_enter_and_system_keys_leave_it_running()

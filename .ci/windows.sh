@@ -25,12 +25,13 @@ check() # NAME COMMAND...
 # cross_build ARCH DIR: configure and build with cmake/mingw-ARCH.cmake.
 cross_build()
 {
-    cmake -S . -B "$2" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$1.cmake" >"$2.configure.log" 2>&1 &&
-        cmake --build "$2" -j2 >"$2.build.log" 2>&1 ||
-        { tail -30 "$2.configure.log" "$2.build.log" 2>/dev/null; return 1; }
+    mkdir -p "$2"
+    cmake -S . -B "$2" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$1.cmake" >"$2/configure.log" 2>&1 &&
+        cmake --build "$2" -j2 >"$2/build.log" 2>&1 ||
+        { tail -30 "$2/configure.log" "$2/build.log" 2>/dev/null; return 1; }
     # Warnings count as failures: the code is kept -Wall -Wextra -Wpedantic clean.
-    if grep -q "warning:" "$2.build.log"; then
-        grep "warning:" "$2.build.log"
+    if grep -q "warning:" "$2/build.log"; then
+        grep "warning:" "$2/build.log"
         return 1
     fi
 }

@@ -153,29 +153,36 @@ inline void vary(double tx, double ty, double& nx, double& ny)
     }
 }
 
+// The moving point: kept in a plain local record so that it lives in registers.
+struct Point {
+    double x;
+    double y;
+    double colour;
+};
+
 // A slot whose only variation is K with weight 1: the sum 0 + 1·n is n + 0,
 // which keeps the sign rules of the addition (−0 becomes +0). Shapes from
 // kPlain on drop that addition where n can never be −0.
 template <int Shape>
-inline void apply_single(double tx, double ty, double* point)
+inline void apply_single(double tx, double ty, Point& point)
 {
     double nx, ny;
     if constexpr (Shape >= kPlain) {
         vary<Shape - kPlain>(tx, ty, nx, ny);
-        point[0] = nx;
-        point[1] = ny;
+        point.x = nx;
+        point.y = ny;
     } else {
         vary<Shape>(tx, ty, nx, ny);
-        point[0] = nx + 0.0;
-        point[1] = ny + 0.0;
+        point.x = nx + 0.0;
+        point.y = ny + 0.0;
     }
 }
 
 // Any slot: every enabled variation in ascending order, weighted.
-inline void apply_list(const SlotPlan& slot, double tx, double ty, double* point)
+inline void apply_list(const SlotPlan& slot, double tx, double ty, Point& point)
 {
-    point[0] = 0;
-    point[1] = 0;
+    point.x = 0;
+    point.y = 0;
     for (int j = 0; j < slot.count; j++) {
         double nx = 0, ny = 0;
         switch (slot.kind[j]) {
@@ -187,13 +194,13 @@ inline void apply_list(const SlotPlan& slot, double tx, double ty, double* point
         case 5: vary<5>(tx, ty, nx, ny); break;
         default: vary<6>(tx, ty, nx, ny); break;
         }
-        point[0] += slot.weight[j] * nx;
-        point[1] += slot.weight[j] * ny;
+        point.x += slot.weight[j] * nx;
+        point.y += slot.weight[j] * ny;
     }
 }
 
 // Slot fn's variations, by its shape.
-inline void apply_any(int fn, double tx, double ty, double* point)
+inline void apply_any(int fn, double tx, double ty, Point& point)
 {
     switch (plan[fn].shape) {
     case 0: apply_single<0>(tx, ty, point); break;
@@ -212,7 +219,7 @@ inline void apply_any(int fn, double tx, double ty, double* point)
 // Shape is K when every slot that can be chosen has only variation K at
 // weight 1, and kAnyShape otherwise.
 template <int Shape>
-inline void apply(int fn, double tx, double ty, double* point)
+inline void apply(int fn, double tx, double ty, Point& point)
 {
     if constexpr (Shape == kAnyShape)
         apply_any(fn, tx, ty, point);
@@ -229,101 +236,110 @@ void pack_palette(std::uint32_t (&colours)[kPaletteEntries])
     }
 }
 
-// Where a pass draws: the back buffer, the palette in use as pixel words, and
-// local copies of the view and screen size, which the loop then need not
-// reload after each copy to the window.
+// Where a pass draws: the back buffer and the palette in use as pixel words.
 struct Canvas {
     std::uint32_t* pixels;
     std::uint32_t colours[kPaletteEntries];
-    DRECT view;
-    double size[2];
-    std::int32_t width;
-    std::int32_t height;
 };
 
-// Plots the point if it is in the view; true if it was.
-inline bool plot(const Canvas& canvas, const double* point)
+// The view and the screen size as the loop uses them: a local copy that stays
+// in registers, where the globals would be reloaded after every pixel store.
+struct Frame {
+    DRECT view;
+    double size[2];
+    double width; // xres and yres, converted once
+    double height;
+    std::int32_t columns;
+    std::int32_t rows;
+};
+
+Frame current_frame()
 {
-    const DRECT& view = canvas.view;
-    if (!(view.left <= point[0] && point[0] <= view.right && view.top <= point[1] && point[1] <= view.bottom))
+    return Frame{bounds, {size[0], size[1]}, static_cast<double>(xres), static_cast<double>(yres), xres, yres};
+}
+
+// Plots the point if it is in the view; true if it was.
+inline bool plot(const Canvas& canvas, const Frame& frame, const Point& point)
+{
+    const DRECT& view = frame.view;
+    if (!(view.left <= point.x && point.x <= view.right && view.top <= point.y && point.y <= view.bottom))
         return false;
-    int px = static_cast<int>(canvas.width * (point[0] - view.left) * canvas.size[0]);
-    int py = static_cast<int>(canvas.height * (point[1] - view.top) * canvas.size[1]);
-    px = px < 0 ? 0 : px >= canvas.width ? canvas.width - 1 : px;
-    py = py < 0 ? 0 : py >= canvas.height ? canvas.height - 1 : py;
-    int colour = static_cast<int>(point[2] * 256);
+    // The point is at or past the view's left and top, so px and py are at
+    // least 0; only the right and bottom edges can reach columns and rows.
+    int px = static_cast<int>(frame.width * (point.x - view.left) * frame.size[0]);
+    int py = static_cast<int>(frame.height * (point.y - view.top) * frame.size[1]);
+    px = px >= frame.columns ? frame.columns - 1 : px;
+    py = py >= frame.rows ? frame.rows - 1 : py;
+    int colour = static_cast<int>(point.colour * 256);
     colour = colour < 0 ? 0 : colour > 255 ? 255 : colour;
-    const std::size_t row = static_cast<std::size_t>(py) * static_cast<std::size_t>(canvas.width);
+    const std::size_t row = static_cast<std::size_t>(py) * static_cast<std::size_t>(frame.columns);
     canvas.pixels[row + static_cast<std::size_t>(px)] = canvas.colours[colour];
     return true;
 }
 
-// The chaos game from index `first` up to p.iter, stopping early if the point
-// leaves the box. The generator and the point run in local copies.
+// The chaos game from index `first` up to p.iter, from the carried point,
+// stopping early if the point leaves the box; negative indices warm up without
+// plotting. The generator and the point run in local copies.
 template <int Shape, class Observe>
-void iterate(const Canvas& canvas, double* carried, std::int32_t first, Observe observe)
+void iterate(const Canvas& canvas, std::int32_t first, Observe observe)
 {
     std::uint64_t state = lrand_state;
-    double point[3] = {carried[0], carried[1], carried[2]};
-    const std::int32_t last = p.iter - 1;
-    for (std::int32_t i = first; i <= last; i++) {
-        if (std::fabs(point[0]) > kEscape || std::fabs(point[1]) > kEscape)
-            break;
+    Point point{tpoint[0], tpoint[1], tpoint[2]};
+    const Frame frame = current_frame();
+    // One iteration; false, before its draw, once the point is out of the box.
+    auto step = [&]() {
+        if (std::fabs(point.x) > kEscape || std::fabs(point.y) > kEscape)
+            return false;
         const int fn = xform_distrib[static_cast<std::uint32_t>(next_draw(state)) % 100];
         const XFRM& slot = x[fn];
-        point[2] = (point[2] + slot.color) * 0.5;
-        const double tx = slot.c[0][0] * point[0] + slot.c[1][0] * point[1] + slot.c[2][0];
-        const double ty = slot.c[0][1] * point[0] + slot.c[1][1] * point[1] + slot.c[2][1];
+        point.colour = (point.colour + slot.color) * 0.5;
+        const double tx = slot.c[0][0] * point.x + slot.c[1][0] * point.y + slot.c[2][0];
+        const double ty = slot.c[0][1] * point.x + slot.c[1][1] * point.y + slot.c[2][1];
         apply<Shape>(fn, tx, ty, point);
         observe(point);
-        if (i >= 0 && plot(canvas, point) && ((i & 0x1FFF) == 0 || i == last))
+        return true;
+    };
+
+    const std::int32_t last = p.iter - 1;
+    bool moving = true;
+    for (std::int32_t i = first; moving && i < 0 && i <= last; i++)
+        moving = step();
+    for (std::int32_t i = 0; moving && i <= last; i++) {
+        moving = step();
+        if (moving && plot(canvas, frame, point) && ((i & 0x1FFF) == 0 || i == last))
             g_hWnd->copy();
     }
     lrand_state = state;
-    carried[0] = point[0];
-    carried[1] = point[1];
-    carried[2] = point[2];
+    tpoint[0] = point.x;
+    tpoint[1] = point.y;
+    tpoint[2] = point.colour;
 }
 
 template <class Observe>
 void run_pass(std::uint32_t iter, std::uint32_t* pixels, Observe observe)
 {
-    double point[3];
-    if (iter != 0) {
-        point[0] = tpoint[0];
-        point[1] = tpoint[1];
-        point[2] = tpoint[2];
-    } else {
-        point[0] = velkrandom11();
-        point[1] = velkrandom11();
-        point[2] = velkrandom01();
+    if (iter == 0) { // a new image starts from a random point
+        tpoint[0] = velkrandom11();
+        tpoint[1] = velkrandom11();
+        tpoint[2] = velkrandom01();
     }
 
     Canvas canvas;
     canvas.pixels = pixels;
     pack_palette(canvas.colours);
-    canvas.view = bounds;
-    canvas.size[0] = size[0];
-    canvas.size[1] = size[1];
-    canvas.width = xres;
-    canvas.height = yres;
     const std::int32_t first = iter == 0 ? -50 : 0;
     switch (common_shape()) {
-    case 0: iterate<0>(canvas, point, first, observe); break;
-    case 1: iterate<1>(canvas, point, first, observe); break;
-    case 2: iterate<2>(canvas, point, first, observe); break;
-    case 3: iterate<3>(canvas, point, first, observe); break;
-    case 4: iterate<4>(canvas, point, first, observe); break;
-    case 5: iterate<5>(canvas, point, first, observe); break;
-    case 6: iterate<6>(canvas, point, first, observe); break;
-    case kPlain + 0: iterate<kPlain + 0>(canvas, point, first, observe); break;
-    case kPlain + 1: iterate<kPlain + 1>(canvas, point, first, observe); break;
-    default: iterate<kAnyShape>(canvas, point, first, observe); break;
+    case 0: iterate<0>(canvas, first, observe); break;
+    case 1: iterate<1>(canvas, first, observe); break;
+    case 2: iterate<2>(canvas, first, observe); break;
+    case 3: iterate<3>(canvas, first, observe); break;
+    case 4: iterate<4>(canvas, first, observe); break;
+    case 5: iterate<5>(canvas, first, observe); break;
+    case 6: iterate<6>(canvas, first, observe); break;
+    case kPlain + 0: iterate<kPlain + 0>(canvas, first, observe); break;
+    case kPlain + 1: iterate<kPlain + 1>(canvas, first, observe); break;
+    default: iterate<kAnyShape>(canvas, first, observe); break;
     }
-
-    tpoint[0] = point[0];
-    tpoint[1] = point[1];
-    tpoint[2] = point[2];
 }
 
 template <class Observe>
@@ -348,12 +364,15 @@ namespace velk {
 
 std::int32_t flame(std::uint32_t iter)
 {
-    return renderer::pass(iter, [](const double*) {});
+    return renderer::pass(iter, [](const renderer::Point&) {});
 }
 
 std::int32_t flame_observed(std::uint32_t iter, PointObserver observe, void* context)
 {
-    return renderer::pass(iter, [=](const double* point) { observe(point, context); });
+    return renderer::pass(iter, [=](const renderer::Point& point) {
+        const double values[3] = {point.x, point.y, point.colour};
+        observe(values, context);
+    });
 }
 
 }  // namespace velk

@@ -2,6 +2,7 @@
 # through bench/shell_copy.sh, which starts Xvfb at 1920 × 1080 and 3840 × 2160.
 add_executable(shell_copy ${CMAKE_CURRENT_SOURCE_DIR}/shell_copy.cpp)
 target_link_libraries(shell_copy PRIVATE velkflame_sdl)
+target_include_directories(shell_copy PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 find_package(X11 REQUIRED)
 add_executable(shell_start ${CMAKE_CURRENT_SOURCE_DIR}/shell_start.cpp)

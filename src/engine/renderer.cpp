@@ -41,7 +41,8 @@ constexpr double kAngleGuard = 1e-10;
 // only variation at weight 1; kPlain + 0 and kPlain + 1 are linear and
 // sinusoidal when the slot's translation is not −0: then tx and ty, sums
 // ending in that translation, are never −0, nor are their sines (sin is 0
-// only at 0), so adding the +0 start of the sum changes nothing.
+// only at 0), so adding the +0 start of the sum changes nothing. kPlain + 6
+// is bent, whose own sums end in that +0.
 constexpr int kAnyShape = -1;
 constexpr int kPlain = 10;
 
@@ -82,7 +83,7 @@ int shape_of(int j)
         return kAnyShape;
     const int k = plan[j].kind[0];
     const bool plain = !is_negative_zero(x[j].c[2][0]) && !is_negative_zero(x[j].c[2][1]);
-    return plain && k <= 1 ? kPlain + k : k;
+    return (plain && k <= 1) || k == 6 ? kPlain + k : k;
 }
 
 void plan_variations()
@@ -146,10 +147,13 @@ inline void vary(double tx, double ty, double& nx, double& ny)
         nx = outside_angle_guard(tx, ty) ? std::atan2(tx, ty) * kOneOverPi : 0.0;
         ny = std::sqrt(tx * tx + ty * ty) - 1;
     } else { // bent: doubles a negative x, halves a negative y
-        // Scaling by 1, 2 or 0.5 is exact, so choosing the factor instead of
-        // the result gives the same bits without a branch on the point.
-        nx = tx * (tx < 0 ? 2.0 : 1.0);
-        ny = ty * (ty < 0 ? 0.5 : 1.0);
+        // Written so that they compile to a mask and a maximum, where a choice
+        // of factor becomes a branch that the sign of the point mispredicts.
+        // Both already equal the weighted sum 0 + 1·n: tx + tx is 2·tx, and
+        // the added +0 turns −0 into +0.
+        nx = tx + (tx < 0 ? tx : 0.0);
+        const double half = ty * 0.5; // above ty exactly when ty < 0
+        ny = (half > ty ? half : ty) + 0.0;
     }
 }
 
@@ -209,9 +213,9 @@ inline void apply_any(int fn, double tx, double ty, Point& point)
     case 3: apply_single<3>(tx, ty, point); break;
     case 4: apply_single<4>(tx, ty, point); break;
     case 5: apply_single<5>(tx, ty, point); break;
-    case 6: apply_single<6>(tx, ty, point); break;
     case kPlain + 0: apply_single<kPlain + 0>(tx, ty, point); break;
     case kPlain + 1: apply_single<kPlain + 1>(tx, ty, point); break;
+    case kPlain + 6: apply_single<kPlain + 6>(tx, ty, point); break;
     default: apply_list(plan[fn], tx, ty, point); break;
     }
 }
@@ -335,9 +339,9 @@ void run_pass(std::uint32_t iter, std::uint32_t* pixels, Observe observe)
     case 3: iterate<3>(canvas, first, observe); break;
     case 4: iterate<4>(canvas, first, observe); break;
     case 5: iterate<5>(canvas, first, observe); break;
-    case 6: iterate<6>(canvas, first, observe); break;
     case kPlain + 0: iterate<kPlain + 0>(canvas, first, observe); break;
     case kPlain + 1: iterate<kPlain + 1>(canvas, first, observe); break;
+    case kPlain + 6: iterate<kPlain + 6>(canvas, first, observe); break;
     default: iterate<kAnyShape>(canvas, first, observe); break;
     }
 }

@@ -112,14 +112,17 @@ int common_shape()
     return shape;
 }
 
-bool outside_angle_guard(double tx, double ty)
+// The hot helpers below are forced inline and each pass loop kept out of line:
+// grown into one big function, the loops lose their registers to spills and
+// calls, and the point makes a round trip through memory at every step.
+[[gnu::always_inline]] inline bool outside_angle_guard(double tx, double ty)
 {
     return tx < -kAngleGuard || tx > kAngleGuard || ty < -kAngleGuard || ty > kAngleGuard;
 }
 
 // Variation K of (tx, ty), into (nx, ny).
 template <int K>
-inline void vary(double tx, double ty, double& nx, double& ny)
+[[gnu::always_inline]] inline void vary(double tx, double ty, double& nx, double& ny)
 {
     if constexpr (K == 0) { // linear
         nx = tx;
@@ -168,7 +171,7 @@ struct Point {
 // which keeps the sign rules of the addition (−0 becomes +0). Shapes from
 // kPlain on drop that addition where n can never be −0.
 template <int Shape>
-inline void apply_single(double tx, double ty, Point& point)
+[[gnu::always_inline]] inline void apply_single(double tx, double ty, Point& point)
 {
     double nx, ny;
     if constexpr (Shape >= kPlain) {
@@ -223,7 +226,7 @@ inline void apply_any(int fn, double tx, double ty, Point& point)
 // Shape is K when every slot that can be chosen has only variation K at
 // weight 1, and kAnyShape otherwise.
 template <int Shape>
-inline void apply(int fn, double tx, double ty, Point& point)
+[[gnu::always_inline]] inline void apply(int fn, double tx, double ty, Point& point)
 {
     if constexpr (Shape == kAnyShape)
         apply_any(fn, tx, ty, point);
@@ -263,7 +266,7 @@ Frame current_frame()
 }
 
 // Plots the point if it is in the view; true if it was.
-inline bool plot(const Canvas& canvas, const Frame& frame, const Point& point)
+[[gnu::always_inline]] inline bool plot(const Canvas& canvas, const Frame& frame, const Point& point)
 {
     const DRECT& view = frame.view;
     if (!(view.left <= point.x && point.x <= view.right && view.top <= point.y && point.y <= view.bottom))
@@ -285,7 +288,7 @@ inline bool plot(const Canvas& canvas, const Frame& frame, const Point& point)
 // stopping early if the point leaves the box; negative indices warm up without
 // plotting. The generator and the point run in local copies.
 template <int Shape, class Observe>
-void iterate(const Canvas& canvas, std::int32_t first, Observe observe)
+[[gnu::noinline]] void iterate(const Canvas& canvas, std::int32_t first, Observe observe)
 {
     std::uint64_t state = lrand_state;
     Point point{tpoint[0], tpoint[1], tpoint[2]};

@@ -38,11 +38,12 @@ constexpr double kEscape = 1000000.0;
 constexpr double kAngleGuard = 1e-10;
 
 // How a slot applies its variations: kAnyShape walks its list; 0 to 6 is its
-// only variation at weight 1; kPlain + 0 and kPlain + 1 are linear and
-// sinusoidal when the slot's translation is not −0: then tx and ty, sums
-// ending in that translation, are never −0, nor are their sines (sin is 0
-// only at 0), so adding the +0 start of the sum changes nothing. kPlain + 6
-// is bent, whose own sums end in that +0.
+// only variation at weight 1; kPlain + k is that variation without the +0
+// start of the sum. A slot's own shape is kPlain + 0 or kPlain + 1 for linear
+// and sinusoidal when its translation is not −0: then tx and ty, sums ending
+// in that translation, are never −0, nor are their sines (sin is 0 only at 0),
+// so the +0 changes nothing; and kPlain + 6 for bent, whose own sums end in
+// that +0. For a whole flame, see common_shape.
 constexpr int kAnyShape = -1;
 constexpr int kPlain = 10;
 
@@ -77,13 +78,17 @@ bool is_negative_zero(double value)
     return value == 0 && std::signbit(value);
 }
 
+bool has_signed_zero_translation(int j)
+{
+    return is_negative_zero(x[j].c[2][0]) || is_negative_zero(x[j].c[2][1]);
+}
+
 int shape_of(int j)
 {
     if (plan[j].count != 1 || plan[j].weight[0] != 1.0)
         return kAnyShape;
     const int k = plan[j].kind[0];
-    const bool plain = !is_negative_zero(x[j].c[2][0]) && !is_negative_zero(x[j].c[2][1]);
-    return (plain && k <= 1) || k == 6 ? kPlain + k : k;
+    return (k <= 1 && !has_signed_zero_translation(j)) || k == 6 ? kPlain + k : k;
 }
 
 void plan_variations()
@@ -101,15 +106,20 @@ void plan_variations()
     }
 }
 
-// The variation every slot of the selection table shares as its only one, at
-// weight 1, or kAnyShape.
+// The shape every slot of the selection table shares, or kAnyShape. When no
+// such slot's translation is −0, the sign of a zero in the point cannot reach
+// tx or ty (a sum is −0 only if all its terms are), the bounds test or the
+// pixel, so every shape may leave out its +0 until the point leaves the loop.
 int common_shape()
 {
     const int shape = plan[xform_distrib[0]].shape;
-    for (std::int32_t fn : xform_distrib)
+    bool signed_zero = false;
+    for (std::int32_t fn : xform_distrib) {
         if (plan[fn].shape != shape)
             return kAnyShape;
-    return shape;
+        signed_zero = signed_zero || has_signed_zero_translation(fn);
+    }
+    return shape >= 0 && shape < kPlain && !signed_zero ? kPlain + shape : shape;
 }
 
 // The hot helpers below are forced inline and each pass loop kept out of line:
@@ -167,9 +177,17 @@ struct Point {
     double colour;
 };
 
+// The point as the loop hands it out: the +0 that shapes from kPlain on may
+// leave out, added, which only turns −0 into +0. The carried point is never
+// −0, so a pass that stops before its first step keeps it unchanged.
+[[gnu::always_inline]] inline Point settled(const Point& point)
+{
+    return Point{point.x + 0.0, point.y + 0.0, point.colour};
+}
+
 // A slot whose only variation is K with weight 1: the sum 0 + 1·n is n + 0,
 // which keeps the sign rules of the addition (−0 becomes +0). Shapes from
-// kPlain on drop that addition where n can never be −0.
+// kPlain on leave that addition out (see the shapes above).
 template <int Shape>
 [[gnu::always_inline]] inline void apply_single(double tx, double ty, Point& point)
 {
@@ -303,7 +321,7 @@ template <int Shape, class Observe>
         const double tx = slot.c[0][0] * point.x + slot.c[1][0] * point.y + slot.c[2][0];
         const double ty = slot.c[0][1] * point.x + slot.c[1][1] * point.y + slot.c[2][1];
         apply<Shape>(fn, tx, ty, point);
-        observe(point);
+        observe(settled(point));
         return true;
     };
 
@@ -317,9 +335,10 @@ template <int Shape, class Observe>
             g_hWnd->copy();
     }
     lrand_state = state;
-    tpoint[0] = point.x;
-    tpoint[1] = point.y;
-    tpoint[2] = point.colour;
+    const Point carried = settled(point);
+    tpoint[0] = carried.x;
+    tpoint[1] = carried.y;
+    tpoint[2] = carried.colour;
 }
 
 template <class Observe>
@@ -344,6 +363,10 @@ void run_pass(std::uint32_t iter, std::uint32_t* pixels, Observe observe)
     case 5: iterate<5>(canvas, first, observe); break;
     case kPlain + 0: iterate<kPlain + 0>(canvas, first, observe); break;
     case kPlain + 1: iterate<kPlain + 1>(canvas, first, observe); break;
+    case kPlain + 2: iterate<kPlain + 2>(canvas, first, observe); break;
+    case kPlain + 3: iterate<kPlain + 3>(canvas, first, observe); break;
+    case kPlain + 4: iterate<kPlain + 4>(canvas, first, observe); break;
+    case kPlain + 5: iterate<kPlain + 5>(canvas, first, observe); break;
     case kPlain + 6: iterate<kPlain + 6>(canvas, first, observe); break;
     default: iterate<kAnyShape>(canvas, first, observe); break;
     }

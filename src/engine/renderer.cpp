@@ -1,4 +1,5 @@
 // The pass renderer: the chaos game, one pass of an image at a time.
+#include <algorithm>
 #include <cmath>
 
 #include "VelkFlameSS.h"
@@ -47,16 +48,19 @@ constexpr double kAngleGuard = 1e-10;
 constexpr int kAnyShape = -1;
 constexpr int kPlain = 10;
 
-// The enabled variations of one slot, in ascending order, fixed for a pass,
-// and its shape.
-struct SlotPlan {
+// One slot as a pass uses it: what every step reads first, in one cache line,
+// then its enabled variations in ascending order and its shape.
+struct alignas(64) SlotPlan {
+    double c[3][2];
+    double color;
+    int shape;
     int count;
     int kind[kVariations];
     double weight[kVariations];
-    int shape;
 };
 
 SlotPlan plan[kSlots];
+const SlotPlan* chosen[100]; // xform_distrib as records: no slot index to scale per step
 
 void start_image()
 {
@@ -94,6 +98,8 @@ int shape_of(int j)
 void plan_variations()
 {
     for (int j = 0; j < kSlots; j++) {
+        std::copy(&x[j].c[0][0], &x[j].c[0][0] + 6, &plan[j].c[0][0]);
+        plan[j].color = x[j].color;
         plan[j].count = 0;
         for (int k = 0; k < kVariations; k++) {
             if (x[j].var[k] > 0) {
@@ -104,6 +110,8 @@ void plan_variations()
         }
         plan[j].shape = shape_of(j);
     }
+    for (int k = 0; k < 100; k++)
+        chosen[k] = &plan[xform_distrib[k]];
 }
 
 // The shape every slot of the selection table shares, or kAnyShape. When no
@@ -224,10 +232,10 @@ inline void apply_list(const SlotPlan& slot, double tx, double ty, Point& point)
     }
 }
 
-// Slot fn's variations, by its shape.
-inline void apply_any(int fn, double tx, double ty, Point& point)
+// The slot's variations, by its shape.
+inline void apply_any(const SlotPlan& slot, double tx, double ty, Point& point)
 {
-    switch (plan[fn].shape) {
+    switch (slot.shape) {
     case 0: apply_single<0>(tx, ty, point); break;
     case 1: apply_single<1>(tx, ty, point); break;
     case 2: apply_single<2>(tx, ty, point); break;
@@ -237,34 +245,39 @@ inline void apply_any(int fn, double tx, double ty, Point& point)
     case kPlain + 0: apply_single<kPlain + 0>(tx, ty, point); break;
     case kPlain + 1: apply_single<kPlain + 1>(tx, ty, point); break;
     case kPlain + 6: apply_single<kPlain + 6>(tx, ty, point); break;
-    default: apply_list(plan[fn], tx, ty, point); break;
+    default: apply_list(slot, tx, ty, point); break;
     }
 }
 
 // Shape is K when every slot that can be chosen has only variation K at
 // weight 1, and kAnyShape otherwise.
 template <int Shape>
-[[gnu::always_inline]] inline void apply(int fn, double tx, double ty, Point& point)
+[[gnu::always_inline]] inline void apply(const SlotPlan& slot, double tx, double ty, Point& point)
 {
     if constexpr (Shape == kAnyShape)
-        apply_any(fn, tx, ty, point);
+        apply_any(slot, tx, ty, point);
     else
         apply_single<Shape>(tx, ty, point);
 }
 
+// Colour slots as the loop looks them up: entry 256 repeats 255, so that a
+// colour coordinate of 1.0 needs no clamp.
+constexpr int kColourSlots = kPaletteEntries + 1;
+
 // The palette in use as pixel words.
-void pack_palette(std::uint32_t (&colours)[kPaletteEntries])
+void pack_palette(std::uint32_t (&colours)[kColourSlots])
 {
     for (int slot = 0; slot < kPaletteEntries; slot++) {
         const std::uint8_t* rgb = palette[paletteindex][slot];
         colours[slot] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
     }
+    colours[kPaletteEntries] = colours[kPaletteEntries - 1];
 }
 
 // Where a pass draws: the back buffer and the palette in use as pixel words.
 struct Canvas {
     std::uint32_t* pixels;
-    std::uint32_t colours[kPaletteEntries];
+    std::uint32_t colours[kColourSlots];
 };
 
 // The view and the screen size as the loop uses them: a local copy that stays
@@ -296,7 +309,8 @@ Frame current_frame()
     px = px >= frame.columns ? frame.columns - 1 : px;
     py = py >= frame.rows ? frame.rows - 1 : py;
     int colour = static_cast<int>(point.colour * 256);
-    colour = colour < 0 ? 0 : colour > 255 ? 255 : colour;
+    if (static_cast<unsigned>(colour) > kPaletteEntries) // outside 0 … 1: rare
+        colour = colour < 0 ? 0 : kPaletteEntries;
     const std::size_t row = static_cast<std::size_t>(py) * static_cast<std::size_t>(frame.columns);
     canvas.pixels[row + static_cast<std::size_t>(px)] = canvas.colours[colour];
     return true;
@@ -315,12 +329,11 @@ template <int Shape, class Observe>
     auto step = [&]() {
         if (std::fabs(point.x) > kEscape || std::fabs(point.y) > kEscape)
             return false;
-        const int fn = xform_distrib[static_cast<std::uint32_t>(next_draw(state)) % 100];
-        const XFRM& slot = x[fn];
+        const SlotPlan& slot = *chosen[static_cast<std::uint32_t>(next_draw(state)) % 100];
         point.colour = (point.colour + slot.color) * 0.5;
         const double tx = slot.c[0][0] * point.x + slot.c[1][0] * point.y + slot.c[2][0];
         const double ty = slot.c[0][1] * point.x + slot.c[1][1] * point.y + slot.c[2][1];
-        apply<Shape>(fn, tx, ty, point);
+        apply<Shape>(slot, tx, ty, point);
         observe(settled(point));
         return true;
     };

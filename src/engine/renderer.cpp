@@ -287,71 +287,123 @@ struct Frame {
     double size[2];
     double width; // xres and yres, converted once
     double height;
-    std::int32_t columns;
-    std::int32_t rows;
+    std::int64_t columns; // wide, as the pixel index is
+    std::int64_t last_column;
+    std::int64_t last_row;
+    bool in_box; // the whole view lies inside the ±1000000 box
 };
 
 Frame current_frame()
 {
-    return Frame{bounds, {size[0], size[1]}, static_cast<double>(xres), static_cast<double>(yres), xres, yres};
+    const bool in_box = std::fabs(bounds.left) <= kEscape && std::fabs(bounds.right) <= kEscape &&
+                        std::fabs(bounds.top) <= kEscape && std::fabs(bounds.bottom) <= kEscape;
+    return Frame{bounds, {size[0], size[1]}, static_cast<double>(xres), static_cast<double>(yres),
+                 xres, xres - 1, yres - 1, in_box};
 }
 
-// Plots the point if it is in the view; true if it was.
-[[gnu::always_inline]] inline bool plot(const Canvas& canvas, const Frame& frame, const Point& point)
-{
-    const DRECT& view = frame.view;
-    if (!(view.left <= point.x && point.x <= view.right && view.top <= point.y && point.y <= view.bottom))
-        return false;
-    // The point is at or past the view's left and top, so px and py are at
-    // least 0; only the right and bottom edges can reach columns and rows.
-    int px = static_cast<int>(frame.width * (point.x - view.left) * frame.size[0]);
-    int py = static_cast<int>(frame.height * (point.y - view.top) * frame.size[1]);
-    px = px >= frame.columns ? frame.columns - 1 : px;
-    py = py >= frame.rows ? frame.rows - 1 : py;
-    int colour = static_cast<int>(point.colour * 256);
-    if (static_cast<unsigned>(colour) > kPaletteEntries) // outside 0 … 1: rare
-        colour = colour < 0 ? 0 : kPaletteEntries;
-    const std::size_t row = static_cast<std::size_t>(py) * static_cast<std::size_t>(frame.columns);
-    canvas.pixels[row + static_cast<std::size_t>(px)] = canvas.colours[colour];
-    return true;
-}
-
-// The chaos game from index `first` up to p.iter, from the carried point,
-// stopping early if the point leaves the box; negative indices warm up without
-// plotting. The generator and the point run in local copies.
+// The chaos game's moving parts for one pass: generator, point, view and canvas,
+// all in locals.
 template <int Shape, class Observe>
-[[gnu::noinline]] void iterate(const Canvas& canvas, std::int32_t first, Observe observe)
-{
-    std::uint64_t state = lrand_state;
-    Point point{tpoint[0], tpoint[1], tpoint[2]};
-    const Frame frame = current_frame();
-    // One iteration; false, before its draw, once the point is out of the box.
-    auto step = [&]() {
-        if (std::fabs(point.x) > kEscape || std::fabs(point.y) > kEscape)
-            return false;
+struct Walk {
+    std::uint64_t state;
+    Point point;
+    Frame frame;
+    std::uint32_t* pixels;
+    const std::uint32_t* colours;
+    Observe observe;
+
+    bool escaped() const { return std::fabs(point.x) > kEscape || std::fabs(point.y) > kEscape; }
+
+    // One draw, the colour update, the affine map and the variations.
+    [[gnu::always_inline]] void step()
+    {
         const SlotPlan& slot = *chosen[static_cast<std::uint32_t>(next_draw(state)) % 100];
         point.colour = (point.colour + slot.color) * 0.5;
         const double tx = slot.c[0][0] * point.x + slot.c[1][0] * point.y + slot.c[2][0];
         const double ty = slot.c[0][1] * point.x + slot.c[1][1] * point.y + slot.c[2][1];
         apply<Shape>(slot, tx, ty, point);
         observe(settled(point));
-        return true;
-    };
-
-    const std::int32_t last = p.iter - 1;
-    bool moving = true;
-    for (std::int32_t i = first; moving && i < 0 && i <= last; i++)
-        moving = step();
-    for (std::int32_t i = 0; moving && i <= last; i++) {
-        moving = step();
-        if (moving && plot(canvas, frame, point) && ((i & 0x1FFF) == 0 || i == last))
-            g_hWnd->copy();
     }
-    lrand_state = state;
-    const Point carried = settled(point);
-    tpoint[0] = carried.x;
-    tpoint[1] = carried.y;
-    tpoint[2] = carried.colour;
+
+    // Plots the point if it is in the view; true if it was.
+    [[gnu::always_inline]] bool plot()
+    {
+        const DRECT& view = frame.view;
+        if (!(view.left <= point.x && point.x <= view.right && view.top <= point.y && point.y <= view.bottom))
+            return false;
+        // The point is at or past the view's left and top, so px and py are at
+        // least 0 (and far inside 32 bits); only the right and bottom edges can
+        // reach columns and rows.
+        std::int64_t px = static_cast<std::int64_t>(frame.width * (point.x - view.left) * frame.size[0]);
+        std::int64_t py = static_cast<std::int64_t>(frame.height * (point.y - view.top) * frame.size[1]);
+        px = px > frame.last_column ? frame.last_column : px;
+        py = py > frame.last_row ? frame.last_row : py;
+        std::int64_t colour = static_cast<std::int64_t>(point.colour * 256);
+        if (static_cast<std::uint64_t>(colour) > kPaletteEntries) // outside 0 … 1: rare
+            colour = colour < 0 ? 0 : kPaletteEntries;
+        pixels[py * frame.columns + px] = colours[colour];
+        return true;
+    }
+
+    // Plots, and tells whether the point is certain to pass the next escape
+    // test: one plotted in a view that lies inside the box does.
+    [[gnu::always_inline]] bool plot_and_stay() { return plot() && frame.in_box; }
+
+    void finish()
+    {
+        lrand_state = state;
+        const Point carried = settled(point);
+        tpoint[0] = carried.x;
+        tpoint[1] = carried.y;
+        tpoint[2] = carried.colour;
+    }
+};
+
+// Iterations i up to stop − 1, none of which copies to the window; false once
+// the point is out of the box (before that iteration's draw).
+template <class W>
+[[gnu::always_inline]] inline bool run_span(W& walk, std::int32_t& i, std::int32_t stop, bool& stays)
+{
+    for (; i < stop; i++) {
+        if (!stays && walk.escaped())
+            return false;
+        walk.step();
+        stays = walk.plot_and_stay();
+    }
+    return true;
+}
+
+// The chaos game from index `first` up to p.iter, from the carried point,
+// stopping early if the point leaves the box; negative indices warm up without
+// plotting. The loop visits the iterations that may copy (multiples of 8192
+// and the last) one by one and runs the spans between them without that test.
+template <int Shape, class Observe>
+[[gnu::noinline]] void iterate(const Canvas& canvas, std::int32_t first, Observe observe)
+{
+    Walk<Shape, Observe> walk{lrand_state, {tpoint[0], tpoint[1], tpoint[2]}, current_frame(),
+                              canvas.pixels, canvas.colours, observe};
+    const std::int32_t last = p.iter - 1;
+    std::int32_t i = first;
+    for (; i < 0 && i <= last; i++) {
+        if (walk.escaped())
+            return walk.finish();
+        walk.step();
+    }
+    bool stays = false;
+    while (i <= last) {
+        if (!stays && walk.escaped())
+            break;
+        walk.step();
+        const bool plotted = walk.plot();
+        if (plotted)
+            g_hWnd->copy();
+        stays = plotted && walk.frame.in_box;
+        const std::int32_t stop = last - i > 8192 ? i + 8192 : last;
+        i++;
+        if (!run_span(walk, i, stop, stays))
+            break;
+    }
+    walk.finish();
 }
 
 template <class Observe>

@@ -43,8 +43,7 @@ constexpr double kAngleGuard = 1e-10;
 // start of the sum. A slot's own shape is kPlain + 0 or kPlain + 1 for linear
 // and sinusoidal when its translation is not −0: then tx and ty, sums ending
 // in that translation, are never −0, nor are their sines (sin is 0 only at 0),
-// so the +0 changes nothing; and kPlain + 6 for bent, whose own sums end in
-// that +0. For a whole flame, see common_shape.
+// so the +0 changes nothing. For a whole flame, see common_shape.
 constexpr int kAnyShape = -1;
 constexpr int kPlain = 10;
 
@@ -92,7 +91,7 @@ int shape_of(int j)
     if (plan[j].count != 1 || plan[j].weight[0] != 1.0)
         return kAnyShape;
     const int k = plan[j].kind[0];
-    return (k <= 1 && !has_signed_zero_translation(j)) || k == 6 ? kPlain + k : k;
+    return k <= 1 && !has_signed_zero_translation(j) ? kPlain + k : k;
 }
 
 void plan_variations()
@@ -168,13 +167,14 @@ template <int K>
         nx = outside_angle_guard(tx, ty) ? std::atan2(tx, ty) * kOneOverPi : 0.0;
         ny = std::sqrt(tx * tx + ty * ty) - 1;
     } else { // bent: doubles a negative x, halves a negative y
-        // Written so that they compile to a mask and a maximum, where a choice
-        // of factor becomes a branch that the sign of the point mispredicts.
-        // Both already equal the weighted sum 0 + 1·n: tx + tx is 2·tx, and
-        // the added +0 turns −0 into +0.
-        nx = tx + (tx < 0 ? tx : 0.0);
-        const double half = ty * 0.5; // above ty exactly when ty < 0
-        ny = (half > ty ? half : ty) + 0.0;
+        // As a minimum and a maximum, where a choice of factor compiles to a
+        // branch that the sign of the point mispredicts: 2·tx is below tx and
+        // ty/2 above ty exactly when they are negative; NaN and zeros keep tx
+        // and ty, as a factor of 1 would.
+        const double twice = tx + tx;
+        const double half = ty * 0.5;
+        nx = twice < tx ? twice : tx;
+        ny = half > ty ? half : ty;
     }
 }
 
@@ -242,9 +242,9 @@ inline void apply_any(const SlotPlan& slot, double tx, double ty, Point& point)
     case 3: apply_single<3>(tx, ty, point); break;
     case 4: apply_single<4>(tx, ty, point); break;
     case 5: apply_single<5>(tx, ty, point); break;
+    case 6: apply_single<6>(tx, ty, point); break;
     case kPlain + 0: apply_single<kPlain + 0>(tx, ty, point); break;
     case kPlain + 1: apply_single<kPlain + 1>(tx, ty, point); break;
-    case kPlain + 6: apply_single<kPlain + 6>(tx, ty, point); break;
     default: apply_list(slot, tx, ty, point); break;
     }
 }
@@ -426,6 +426,7 @@ void run_pass(std::uint32_t iter, std::uint32_t* pixels, Observe observe)
     case 3: iterate<3>(canvas, first, observe); break;
     case 4: iterate<4>(canvas, first, observe); break;
     case 5: iterate<5>(canvas, first, observe); break;
+    case 6: iterate<6>(canvas, first, observe); break;
     case kPlain + 0: iterate<kPlain + 0>(canvas, first, observe); break;
     case kPlain + 1: iterate<kPlain + 1>(canvas, first, observe); break;
     case kPlain + 2: iterate<kPlain + 2>(canvas, first, observe); break;

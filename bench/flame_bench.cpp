@@ -114,48 +114,94 @@ void BM_Mixed(benchmark::State& state)
     run_passes(state);
 }
 
-// The floors. Each chains its calls, every argument depending on the previous
-// result, over arguments of the size flames feed them.
-constexpr int kChain = 100000;
+// The affine images (tx, ty) that one pass of the current flame feeds its
+// variations, replayed from the pass's draws and observed points.
+struct Arguments {
+    std::vector<double> tx, ty;
+};
 
+Arguments record_arguments()
+{
+    std::vector<double> points{renderer::tpoint[0], renderer::tpoint[1]};
+    const std::uint64_t state = lrand_state;
+    flame_observed(
+        1, [](const double point[3], void* out) {
+            static_cast<std::vector<double>*>(out)->insert(static_cast<std::vector<double>*>(out)->end(), point, point + 2);
+        },
+        &points);
+    Arguments arguments;
+    std::uint64_t replay = state;
+    for (std::size_t i = 0; i + 2 < points.size(); i += 2) {
+        const XFRM& slot = x[renderer::xform_distrib[static_cast<std::uint32_t>(next_draw(replay)) % 100]];
+        arguments.tx.push_back(slot.c[0][0] * points[i] + slot.c[1][0] * points[i + 1] + slot.c[2][0]);
+        arguments.ty.push_back(slot.c[0][1] * points[i] + slot.c[1][1] * points[i + 1] + slot.c[2][1]);
+    }
+    return arguments;
+}
+
+// The floors. Each chains its calls, every argument depending on the previous
+// result (through an added product with 0, which leaves it as it is), over the
+// arguments that the flame of that variation feeds them in one pass: the
+// library's cost grows with the size of the argument (sin and cos past about
+// 2.4, say). `start` loads that flame.
+template <class Chain>
+void run_floor(benchmark::State& state, void (*start)(), Chain chain)
+{
+    start();
+    const Arguments arguments = record_arguments();
+    const std::size_t n = arguments.tx.size();
+    double v = 0.3;
+    for (auto _ : state)
+        for (std::size_t i = 0; i < n; i++)
+            v = chain(arguments.tx[i], arguments.ty[i], v);
+    benchmark::DoNotOptimize(v);
+    report_per_iteration(state, static_cast<double>(n));
+}
+
+void start_sinusoidal() { start_random(1); }
+void start_swirl() { start_random(3); }
+void start_horseshoe() { start_random(4); }
+void start_polar() { start_random(5); }
+
+// The preset's slots are linear and sinusoidal: sin(tx), sin(ty).
 void BM_FloorTwoSin(benchmark::State& state)
 {
-    double v = 0.3;
-    for (auto _ : state)
-        for (int i = 0; i < kChain; i++)
-            v = std::sin(std::sin(v + 0.7) + 0.4);
-    benchmark::DoNotOptimize(v);
-    report_per_iteration(state, kChain);
+    run_floor(state, start_preset, [](double tx, double ty, double v) {
+        return std::sin(ty + 0.0 * std::sin(tx + 0.0 * v));
+    });
 }
 
+void BM_FloorTwoSinSinusoidal(benchmark::State& state)
+{
+    run_floor(state, start_sinusoidal, [](double tx, double ty, double v) {
+        return std::sin(ty + 0.0 * std::sin(tx + 0.0 * v));
+    });
+}
+
+// Swirl: sin and cos of r2 = tx² + ty².
 void BM_FloorSinCos(benchmark::State& state)
 {
-    double v = 0.3;
-    for (auto _ : state)
-        for (int i = 0; i < kChain; i++)
-            v = std::cos(std::sin(v + 0.7) + 0.4);
-    benchmark::DoNotOptimize(v);
-    report_per_iteration(state, kChain);
+    run_floor(state, start_swirl, [](double tx, double ty, double v) {
+        const double r2 = tx * tx + ty * ty;
+        return std::cos(r2 + 0.0 * std::sin(r2 + 0.0 * v));
+    });
 }
 
+// Horseshoe: the angle atan2(tx, ty), then its sin and cos.
 void BM_FloorAtan2SinCos(benchmark::State& state)
 {
-    double v = 0.3;
-    for (auto _ : state)
-        for (int i = 0; i < kChain; i++)
-            v = std::cos(std::sin(std::atan2(v + 0.2, 0.9) + 0.4));
-    benchmark::DoNotOptimize(v);
-    report_per_iteration(state, kChain);
+    run_floor(state, start_horseshoe, [](double tx, double ty, double v) {
+        const double a = std::atan2(tx + 0.0 * v, ty);
+        return std::cos(a + 0.0 * std::sin(a));
+    });
 }
 
+// Polar: atan2(tx, ty) and sqrt(tx² + ty²).
 void BM_FloorAtan2Sqrt(benchmark::State& state)
 {
-    double v = 0.3;
-    for (auto _ : state)
-        for (int i = 0; i < kChain; i++)
-            v = std::sqrt(std::atan2(v + 0.2, 0.9) + 1.0);
-    benchmark::DoNotOptimize(v);
-    report_per_iteration(state, kChain);
+    run_floor(state, start_polar, [](double tx, double ty, double v) {
+        return std::sqrt(tx * tx + ty * ty + 0.0 * std::atan2(tx + 0.0 * v, ty));
+    });
 }
 
 // The loop's skeleton: one draw, the table lookup, the colour update, the
@@ -198,6 +244,7 @@ BENCHMARK(BM_Variation)->ArgName("spherical")->Arg(2)->Unit(benchmark::kMillisec
 BENCHMARK(BM_Variation)->ArgName("bent")->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSkeleton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variation)->ArgName("sinusoidal")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorTwoSinSinusoidal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variation)->ArgName("swirl")->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSinCos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variation)->ArgName("horseshoe")->Arg(4)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "VelkFlameSS.h"
 #include "memory_window.h"
 #include "renderer_detail.h"
@@ -139,14 +143,30 @@ Arguments record_arguments()
     return arguments;
 }
 
-// The floors. Each chains its calls, every argument depending on the previous
-// result (through an added product with 0, which leaves it as it is), over the
-// arguments that the flame of that variation feeds them in one pass: the
-// library's cost grows with the size of the argument (sin and cos past about
-// 2.4, say). `start` loads that flame.
+// All bits zero, read at run time so the compiler cannot drop the links below.
+double link_mask;
+volatile double zero_bits = 0.0;
+
+// a, made to wait for `previous` at the cost of two bit operations: its bits
+// or'ed with those of previous and'ed with all zeros, so its value is a's.
+inline double after(double a, double previous)
+{
+#if defined(__SSE2__)
+    const __m128d masked = _mm_and_pd(_mm_set_sd(previous), _mm_set_sd(link_mask));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_set_sd(a), masked));
+#else
+    return a + 0.0 * previous;
+#endif
+}
+
+// The floors. Each chains its calls, every argument waiting for the previous
+// result, over the arguments that the flame of that variation feeds them in
+// one pass: the library's cost grows with the size of the argument (sin and
+// cos past about 2.4, say). `start` loads that flame.
 template <class Chain>
 void run_floor(benchmark::State& state, void (*start)(), Chain chain)
 {
+    link_mask = zero_bits;
     start();
     const Arguments arguments = record_arguments();
     const std::size_t n = arguments.tx.size();
@@ -167,14 +187,14 @@ void start_polar() { start_random(5); }
 void BM_FloorTwoSin(benchmark::State& state)
 {
     run_floor(state, start_preset, [](double tx, double ty, double v) {
-        return std::sin(ty + 0.0 * std::sin(tx + 0.0 * v));
+        return std::sin(after(ty, std::sin(after(tx, v))));
     });
 }
 
 void BM_FloorTwoSinSinusoidal(benchmark::State& state)
 {
     run_floor(state, start_sinusoidal, [](double tx, double ty, double v) {
-        return std::sin(ty + 0.0 * std::sin(tx + 0.0 * v));
+        return std::sin(after(ty, std::sin(after(tx, v))));
     });
 }
 
@@ -183,7 +203,7 @@ void BM_FloorSinCos(benchmark::State& state)
 {
     run_floor(state, start_swirl, [](double tx, double ty, double v) {
         const double r2 = tx * tx + ty * ty;
-        return std::cos(r2 + 0.0 * std::sin(r2 + 0.0 * v));
+        return std::cos(after(r2, std::sin(after(r2, v))));
     });
 }
 
@@ -191,8 +211,8 @@ void BM_FloorSinCos(benchmark::State& state)
 void BM_FloorAtan2SinCos(benchmark::State& state)
 {
     run_floor(state, start_horseshoe, [](double tx, double ty, double v) {
-        const double a = std::atan2(tx + 0.0 * v, ty);
-        return std::cos(a + 0.0 * std::sin(a));
+        const double a = std::atan2(after(tx, v), ty);
+        return std::cos(after(a, std::sin(a)));
     });
 }
 
@@ -200,7 +220,7 @@ void BM_FloorAtan2SinCos(benchmark::State& state)
 void BM_FloorAtan2Sqrt(benchmark::State& state)
 {
     run_floor(state, start_polar, [](double tx, double ty, double v) {
-        return std::sqrt(tx * tx + ty * ty + 0.0 * std::atan2(tx + 0.0 * v, ty));
+        return std::sqrt(after(tx * tx + ty * ty, std::atan2(after(tx, v), ty)));
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "VelkFlameSS.h"
@@ -239,6 +240,58 @@ TEST_F(Renderer, EscapedPointEndsEveryLaterPassWithoutDrawing)
     EXPECT_EQ(window.copies(), copies);
     EXPECT_EQ(window.pixels(), pixels);
     EXPECT_EQ(_lrand(), after_pass0) << "later passes made a draw";
+}
+
+TEST_F(Renderer, ViewWiderThanTheBoxStillStopsBeforeTheDraw)
+{
+    // A point can be plotted outside the ±1e6 box when the view reaches past
+    // it; the pass must still stop as the point leaves the box, whatever the view.
+    struct Run {
+        std::size_t points;
+        std::int32_t next_draw;
+    };
+    auto run = [&](double scale) {
+        fixed_point_flame(0.0, 0.0, 1.0, 100000);
+        x[0].c[0][0] = 2.0;
+        x[0].c[1][1] = 2.0;
+        p.scale = scale;
+        firstimage = 1;
+        velk::srand(31);
+        const std::size_t points = observe_pass(0).size() + observe_pass(1).size();
+        return Run{points, _lrand()};
+    };
+    const Run narrow = run(1.0);
+    const Run wide = run(1e-7);
+    EXPECT_EQ(wide.points, narrow.points);
+    EXPECT_EQ(wide.next_draw, narrow.next_draw);
+}
+
+TEST_F(Renderer, ObservedAndPlainPassesDrawAlike)
+{
+    // flame() and flame_observed() share one loop; the observer must change
+    // nothing: same pixels, copies, carried point and generator state.
+    for (std::uint32_t seed = 1; seed <= 12; seed++) {
+        MemoryWindow plain(kWidth, kHeight), observed(kWidth, kHeight);
+        double carried[2][3];
+        std::int32_t next[2];
+        for (int run = 0; run < 2; run++) {
+            g_hWnd = run == 0 ? &plain : &observed;
+            velk::srand(seed);
+            firstimage = 0; // a random flame of this seed
+            for (std::uint32_t pass = 0; pass < 25; pass++) {
+                if (run == 0)
+                    flame(pass);
+                else
+                    observe_pass(pass);
+            }
+            std::memcpy(carried[run], renderer::tpoint, sizeof renderer::tpoint);
+            next[run] = _lrand();
+        }
+        EXPECT_EQ(plain.pixels(), observed.pixels()) << "seed " << seed;
+        EXPECT_EQ(plain.copies(), observed.copies()) << "seed " << seed;
+        EXPECT_EQ(std::memcmp(carried[0], carried[1], sizeof carried[0]), 0) << "seed " << seed;
+        EXPECT_EQ(next[0], next[1]) << "seed " << seed;
+    }
 }
 
 // FNV-1a over raw bytes: a change of one bit anywhere changes the hash.

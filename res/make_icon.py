@@ -7,7 +7,8 @@ and velkflame.png (the same image) next to this script. Standard library only.
 import math
 import os
 import struct
-import zlib
+
+from pngwrite import png_bytes
 
 SIZE = 32
 SUPERSAMPLE = 6
@@ -118,17 +119,6 @@ def ico_bytes(rows):
     icondir = struct.pack("<HHH", 0, 1, 1)
     entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
     return icondir + entry + image
-
-
-def png_bytes(pixels, width, height):
-    """An 8-bit RGB PNG of pixels (rows of (r, g, b), top row first)."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in pixels)
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def main():

@@ -20,8 +20,10 @@ Every palette is then pinned to its eight reference colours at entries
 import math
 import os
 import random
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngwrite import png_bytes  # noqa: E402
 
 ENTRIES = 256
 SAMPLE_ENTRIES = (32, 64, 96, 128, 160, 192, 224, 255)
@@ -373,17 +375,6 @@ def cpp_source(palettes):
         lines.append("    },")
     lines += ["};", "", "}  // namespace velk", ""]
     return "\n".join(lines)
-
-
-def png_bytes(pixels, width, height):
-    """An 8-bit RGB PNG of pixels (rows of (r, g, b), top row first)."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in pixels)
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def preview(palettes, cell_w=4, cell_h=8):

@@ -10,7 +10,7 @@ import math
 import os
 
 from make_icon import (ARM_WIDTH, CENTRE, COOL, FIRE, GROWTH, R0, SIZE, TURNS,
-                       ramp, shade)
+                       pixel, ramp)
 from pngwrite import png_bytes
 
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -22,19 +22,8 @@ LAYERS = (0.0, 0.4, 0.75)          # closeness at which each SVG band starts
 def render_png(size):
     """size x size rows of (r, g, b): the design's 32-unit square, supersampled."""
     n = max(2, 192 // size)
-    unit = SIZE / size
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            acc = [0.0, 0.0, 0.0]
-            for sy in range(n):
-                for sx in range(n):
-                    c = shade((x + (sx + 0.5) / n) * unit, (y + (sy + 0.5) / n) * unit)
-                    acc = [a + b for a, b in zip(acc, c)]
-            row.append(tuple(round(a / (n * n)) for a in acc))
-        rows.append(row)
-    return rows
+    return [[tuple(round(v) for v in pixel(x, y, n, SIZE / size)) for x in range(size)]
+            for y in range(size)]
 
 
 def spiral_point(theta, arm_angle, log_offset):

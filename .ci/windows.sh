@@ -81,5 +81,17 @@ else
     failed=$((failed + 1)); echo "FAIL end-to-end tests (no x86_64 program)"
 fi
 
+# windows_zip: velkflame-<version>-windows.zip holding both programs and the
+# install note, packed by cpack from both builds (cmake/windows-package.cmake).
+windows_zip()
+{
+    cpack --config build-win64/CPackConfig.cmake -B build-win64/package \
+        -D "CPACK_INSTALL_CMAKE_PROJECTS=$PWD/build-win64;VelkFlame;ALL;/;$PWD/build-win32;VelkFlame;ALL;/" \
+        >build-win64/package.log 2>&1 || { tail -20 build-win64/package.log; return 1; }
+    python3 -m zipfile -l build-win64/package/velkflame-*-windows.zip |
+        grep -c -E '/(64-bit/velkflame.scr|32-bit/velkflame.scr|INSTALL.txt) ' | grep -q -x 3
+}
+check "one zip of both programs" windows_zip
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -87,21 +87,19 @@ def nearest(colour):
                key=lambda i: sum((a - b) ** 2 for a, b in zip(colour, COLOURS[i])))
 
 
+def pixel(x, y, n, unit=1.0):
+    """Mean linear RGB of pixel (x, y) over n x n sub-pixels; a pixel is unit design units wide."""
+    acc = [0.0, 0.0, 0.0]
+    for sy in range(n):
+        for sx in range(n):
+            c = shade((x + (sx + 0.5) / n) * unit, (y + (sy + 0.5) / n) * unit)
+            acc = [a + b for a, b in zip(acc, c)]
+    return [a / (n * n) for a in acc]
+
+
 def render():
     """32 x 32 rows of colour indices, top row first."""
-    rows = []
-    n = SUPERSAMPLE
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            acc = [0.0, 0.0, 0.0]
-            for sy in range(n):
-                for sx in range(n):
-                    c = shade(x + (sx + 0.5) / n, y + (sy + 0.5) / n)
-                    acc = [a + b for a, b in zip(acc, c)]
-            row.append(nearest([a / (n * n) for a in acc]))
-        rows.append(row)
-    return rows
+    return [[nearest(pixel(x, y, SUPERSAMPLE)) for x in range(SIZE)] for y in range(SIZE)]
 
 
 def ico_bytes(rows):

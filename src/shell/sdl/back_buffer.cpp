@@ -2,6 +2,7 @@
 #include "back_buffer.h"
 
 #include <algorithm>
+#include <new>
 
 #include <SDL.h>
 
@@ -17,18 +18,21 @@ bool holds_back_buffer(const SDL_Surface* surface, int width, int height)
 
 }  // namespace
 
-void BackBuffer::create(SDL_Window* window, int width, int height)
+bool BackBuffer::create(SDL_Window* window, int width, int height)
 {
+    if (width <= 0 || height <= 0)
+        return false;
     window_ = window;
     width_ = width;
     height_ = height;
     surface_ = SDL_GetWindowSurface(window);
     if (holds_back_buffer(surface_, width, height))
         pixels_ = static_cast<std::uint32_t*>(surface_->pixels);
-    else
-        move_to_own_memory(nullptr);
+    else if (!move_to_own_memory(nullptr))
+        return false;
     std::fill_n(pixels_, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
     SDL_AddEventWatch(&BackBuffer::on_event, this);
+    return true;
 }
 
 void BackBuffer::free()
@@ -70,10 +74,13 @@ int BackBuffer::on_event(void* self, SDL_Event* event)
     return 0;
 }
 
+// Without memory for the move the buffer stays in the old surface, which then
+// is never asked to be replaced: the picture stops reaching the screen, and
+// nothing is written to freed memory.
 void BackBuffer::surface_lost()
 {
-    if (in_window_surface())
-        move_to_own_memory(pixels_);
+    if (in_window_surface() && !move_to_own_memory(pixels_))
+        return;
     surface_ = nullptr;
 }
 
@@ -84,15 +91,26 @@ SDL_Surface* BackBuffer::window_surface()
     return surface_;
 }
 
-void BackBuffer::move_to_own_memory(const std::uint32_t* from)
+bool BackBuffer::move_to_own_memory(const std::uint32_t* from)
 {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    own_.assign(count, 0u);
+    std::vector<std::uint32_t> memory;
+    try {
+        memory.assign(count, 0u);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (from != nullptr)
-        std::copy_n(from, count, own_.begin());
+        std::copy_n(from, count, memory.begin());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(memory.data(), width_, height_, 32, width_ * 4,
+                                                              SDL_PIXELFORMAT_RGB888);
+    if (surface == nullptr)
+        return false;
+    SDL_FreeSurface(own_surface_);
+    own_surface_ = surface;
+    own_.swap(memory);
     pixels_ = own_.data();
-    own_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_, width_, height_, 32, width_ * 4,
-                                                      SDL_PIXELFORMAT_RGB888);
+    return true;
 }
 
 }  // namespace velk

@@ -18,8 +18,9 @@ namespace velk {
 class BackBuffer {
 public:
     // Makes the buffer for window, black. The window's surface must not have
-    // been taken yet by anyone else.
-    void create(SDL_Window* window, int width, int height);
+    // been taken yet by anyone else. False, with no buffer, for a size of zero
+    // or when no memory could be had.
+    bool create(SDL_Window* window, int width, int height);
     // Frees the buffer; copies and clears do nothing afterwards.
     void free();
     // The first pixel of row 0; rows follow each other without gaps.
@@ -35,7 +36,7 @@ private:
     static int on_event(void* self, SDL_Event* event);
     void surface_lost();
     SDL_Surface* window_surface();
-    void move_to_own_memory(const std::uint32_t* from);
+    bool move_to_own_memory(const std::uint32_t* from);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;     // the window's surface while it is valid

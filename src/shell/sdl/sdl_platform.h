@@ -68,6 +68,7 @@ private:
     bool quit_posted_ = false;
     std::uint32_t quit_code_ = 0;
     bool paint_pending_ = false;
+    bool stop_delivered_ = false; // a stop signal became a close request
 };
 
 }  // namespace velk

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,16 @@ namespace {
 volatile std::sig_atomic_t arrived = 0;
 volatile std::sig_atomic_t exit_now = 0;
 int wake[2] = {-1, -1}; // read end, write end
+pid_t program = 0;       // the process that asked to exit at once
+
+// A box may be shown by a child process that the toolkit forks: it ends with
+// the program, as a box of the program's own would.
+extern "C" void follow_program()
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != program)
+        _exit(0);
+}
 
 extern "C" void on_signal(int)
 {
@@ -60,6 +72,10 @@ bool requested()
 
 void exit_at_once()
 {
+    if (program == 0) {
+        program = getpid();
+        pthread_atfork(nullptr, nullptr, follow_program);
+    }
     exit_now = 1;
     if (arrived)
         _exit(0);

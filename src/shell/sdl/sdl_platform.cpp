@@ -29,6 +29,26 @@ const char* video_drivers()
     return runtime != nullptr && runtime[0] == '/' ? "x11,wayland" : "x11";
 }
 
+// On a screen of 8 bits per pixel SDL's X11 box takes its colours' RGB words
+// as pixel numbers, which leaves its button a blank block. There it gets
+// colours whose low byte is the number of the preset black (0) or white (1)
+// entry, and which read as black and yellow where colours are allocated.
+constexpr SDL_MessageBoxColorScheme kFewColours{{
+    {0, 0, 0},       // background
+    {255, 255, 1},   // text
+    {255, 255, 1},   // button border
+    {0, 0, 0},       // button background
+    {0, 0, 0},       // selected button
+}};
+
+const SDL_MessageBoxColorScheme* box_colours()
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) <= 8)
+        return &kFewColours;
+    return nullptr;
+}
+
 }  // namespace
 
 SdlPlatform::~SdlPlatform()
@@ -252,7 +272,11 @@ void SdlPlatform::sleep(std::uint32_t milliseconds)
 void SdlPlatform::message_box(const char* text, const char* caption)
 {
     stop_signals::exit_at_once();
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
+    const SDL_MessageBoxButtonData ok{
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption, text, 1, &ok, box_colours()};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
         std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 

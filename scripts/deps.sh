@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev
-  xvfb xdotool x11-utils x11-apps imagemagick python3 time
+  xvfb xdotool x11-utils x11-apps imagemagick python3 time xscreensaver
 )
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64)

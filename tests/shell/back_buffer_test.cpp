@@ -36,8 +36,9 @@ protected:
     // Gives every pixel its own colour.
     void paint_pattern()
     {
+        std::uint32_t* pixels = buffer.draw();
         for (std::uint32_t i = 0; i < kWidth * kHeight; i++)
-            buffer.pixels()[i] = i * 2654435761u & 0xFFFFFF;
+            pixels[i] = i * 2654435761u & 0xFFFFFF;
     }
 
     bool holds_pattern(const std::uint32_t* pixels, int width, int height, int pitch_words)

@@ -1,7 +1,11 @@
 // The main window's back buffer on SDL.
 #include "back_buffer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include <SDL.h>
@@ -14,6 +18,17 @@ bool holds_back_buffer(const SDL_Surface* surface, int width, int height)
 {
     return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888
         && surface->w == width && surface->h == height && surface->pitch == width * 4;
+}
+
+// Fresh memory would take one page fault per page as the buffer is made black;
+// the kernel maps the whole range in one call instead (where it can: older
+// kernels refuse, and the faults then happen as before).
+void map_in(std::uint32_t* pixels, std::size_t count)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(pixels) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(pixels + count);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 }  // namespace
@@ -30,7 +45,10 @@ bool BackBuffer::create(SDL_Window* window, int width, int height)
         pixels_ = static_cast<std::uint32_t*>(surface_->pixels);
     else if (!move_to_own_memory(nullptr))
         return false;
-    std::fill_n(pixels_, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    map_in(pixels_, count);
+    std::fill_n(pixels_, count, 0u);
+    black_ = true;
     SDL_AddEventWatch(&BackBuffer::on_event, this);
     return true;
 }
@@ -56,10 +74,13 @@ void BackBuffer::show()
     SDL_UpdateWindowSurface(window_);
 }
 
+// A buffer nothing has drawn on since it was made black is black on the
+// window too: the first image of a run starts without a copy.
 void BackBuffer::clear()
 {
-    if (pixels_ == nullptr)
+    if (pixels_ == nullptr || black_)
         return;
+    black_ = true;
     std::fill_n(pixels_, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
     show();
 }

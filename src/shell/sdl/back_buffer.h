@@ -25,6 +25,12 @@ public:
     void free();
     // The first pixel of row 0; rows follow each other without gaps.
     std::uint32_t* pixels() const { return pixels_; }
+    // The pixels, to draw on: the buffer is no longer known to be black.
+    std::uint32_t* draw()
+    {
+        black_ = false;
+        return pixels_;
+    }
     // Whether the buffer is the window's surface (no blit at a copy).
     bool in_window_surface() const { return pixels_ != nullptr && own_surface_ == nullptr; }
     // Copies the whole buffer to the window.
@@ -45,6 +51,7 @@ private:
     std::uint32_t* pixels_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    bool black_ = false; // nothing drawn since the buffer was made or cleared
 };
 
 }  // namespace velk

@@ -64,7 +64,7 @@ SdlPlatform::~SdlPlatform()
 
 std::uint32_t* SdlPlatform::obtain()
 {
-    return back_buffer_.pixels();
+    return back_buffer_.draw();
 }
 
 void SdlPlatform::copy()

@@ -188,13 +188,12 @@ void SdlPlatform::paint()
 
 void SdlPlatform::post_message(Msg message)
 {
-    posted_.push_back(Message{message, 0, 0});
+    posted_.post(message);
 }
 
 void SdlPlatform::post_quit(std::uint32_t code)
 {
-    quit_posted_ = true;
-    quit_code_ = code;
+    posted_.post_quit(code);
 }
 
 // The system's default processing: a close destroys the window, which hands
@@ -211,16 +210,8 @@ std::int32_t SdlPlatform::default_proc(const Message& message)
 // repaint asked for by invalidate().
 bool SdlPlatform::peek_message(Message& message)
 {
-    if (!posted_.empty()) {
-        message = posted_.front();
-        posted_.pop_front();
+    if (posted_.take(message))
         return true;
-    }
-    if (quit_posted_) {
-        quit_posted_ = false;
-        message = Message{Msg::quit, quit_code_, 0};
-        return true;
-    }
     if (stop_signals::requested() && !stop_delivered_) {
         stop_delivered_ = true;
         message = Message{Msg::close, 0, 0};

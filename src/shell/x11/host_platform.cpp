@@ -121,6 +121,7 @@ bool HostPlatform::window_exists()
 
 std::uint32_t* HostPlatform::obtain()
 {
+    drawn_ = true;
     return back_buffer_.pixels();
 }
 
@@ -208,13 +209,12 @@ void HostPlatform::paint()
 
 void HostPlatform::post_message(Msg message)
 {
-    posted_.push_back(Message{message, 0, 0});
+    posted_.post(message);
 }
 
 void HostPlatform::post_quit(std::uint32_t code)
 {
-    quit_posted_ = true;
-    quit_code_ = code;
+    posted_.post_quit(code);
 }
 
 std::int32_t HostPlatform::default_proc(const Message& message)
@@ -229,16 +229,8 @@ std::int32_t HostPlatform::default_proc(const Message& message)
 // repaint asked for by invalidate().
 bool HostPlatform::peek_message(Message& message)
 {
-    if (!posted_.empty()) {
-        message = posted_.front();
-        posted_.pop_front();
+    if (posted_.take(message))
         return true;
-    }
-    if (quit_posted_) {
-        quit_posted_ = false;
-        message = Message{Msg::quit, quit_code_, 0};
-        return true;
-    }
     if (next_event(message))
         return true;
     if (!paint_pending_)
@@ -289,28 +281,33 @@ void HostPlatform::set_cursor_pos(std::int32_t, std::int32_t)
 }
 
 // A new image begins: the back buffer takes the window's present size, so the
-// whole image is drawn at it.
+// whole image is drawn at it. A buffer nothing has drawn on since it was made
+// is black on the window already.
 void HostPlatform::clear(const Rect&)
 {
-    follow_window_size();
+    const bool resized = follow_window_size();
     std::uint32_t* pixels = back_buffer_.pixels();
-    if (pixels == nullptr)
+    if (pixels == nullptr || !(drawn_ || resized))
         return;
-    std::fill_n(pixels, static_cast<std::size_t>(xres) * static_cast<std::size_t>(yres), 0u);
+    drawn_ = false;
+    if (!resized)
+        std::fill_n(pixels, static_cast<std::size_t>(xres) * static_cast<std::size_t>(yres), 0u);
     back_buffer_.show();
 }
 
-// Kept at the old size when the new one cannot be had.
-void HostPlatform::follow_window_size()
+// A fresh buffer, black, when the window's size has changed: true if so. The
+// old one is kept when the new one cannot be had.
+bool HostPlatform::follow_window_size()
 {
     if (width_ == back_buffer_.width() && height_ == back_buffer_.height())
-        return;
+        return false;
     XBackBuffer resized;
     if (!resized.create(display_, window_, width_, height_))
-        return;
+        return false;
     back_buffer_.swap(resized);
     xres = width_;
     yres = height_;
+    return true;
 }
 
 // The hold ends early when a signal comes or the window is destroyed.

@@ -5,9 +5,9 @@
 // ends us with a signal, or by destroying the window.
 #pragma once
 
-#include <deque>
 #include <string>
 
+#include "posted_messages.h"
 #include "velkflamess.h"
 #include "x_back_buffer.h"
 
@@ -73,17 +73,16 @@ public:
 
 private:
     bool next_event(Message& message);
-    void follow_window_size();
+    bool follow_window_size();
 
     unsigned long window_;
     _XDisplay* display_ = nullptr;
     XBackBuffer back_buffer_;
     int width_ = 0; // the window's size as last reported
     int height_ = 0;
-    std::deque<Message> posted_;
-    bool quit_posted_ = false;
-    std::uint32_t quit_code_ = 0;
+    PostedMessages posted_;
     bool paint_pending_ = false;
+    bool drawn_ = false;     // the renderer has drawn since the last clear
     bool close_sent_ = false; // a stop signal or the window's end became a close request
 };
 

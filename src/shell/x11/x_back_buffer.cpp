@@ -4,7 +4,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -69,6 +68,8 @@ XBackBuffer::Image::~Image()
         XFreeGC(display, gc);
 }
 
+// Both kinds of memory come from the kernel already black, so the buffer needs
+// no fill (which, on a large screen, would cost a page fault per page up front).
 bool XBackBuffer::Image::make_words(bool shared)
 {
     const std::size_t bytes = word_count(width, height) * 4;
@@ -129,7 +130,6 @@ bool XBackBuffer::create(_XDisplay* display, unsigned long window, int width, in
     made->make_image(attributes);
     made->gc = XCreateGC(display, window, 0, nullptr);
     image_ = std::move(made);
-    std::fill_n(image_->words, word_count(width, height), 0u);
     return true;
 }
 

@@ -16,7 +16,8 @@ public:
     XBackBuffer& operator=(const XBackBuffer&) = delete;
     ~XBackBuffer();
 
-    // Makes width × height words 0x00RRGGBB, black, for the X window `window`.
+    // Makes width × height words 0x00RRGGBB, black, for the X window `window`
+    // (the window itself is not touched).
     // They can be shown only when the window is 24 or 32 bits deep; otherwise
     // they are memory only. False if no memory could be had.
     bool create(_XDisplay* display, unsigned long window, int width, int height);

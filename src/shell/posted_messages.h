@@ -1,0 +1,43 @@
+// The part of a message queue that a platform without a system queue keeps
+// itself: the messages the program posts to its own window, then its quit.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform.h"
+
+namespace velk {
+
+class PostedMessages {
+public:
+    // Queues a message to the window itself.
+    void post(Msg message) { posted_.push_back(Message{message, 0, 0}); }
+    // Queues the quit message with this exit code, behind every posted message.
+    void post_quit(std::uint32_t code)
+    {
+        quit_posted_ = true;
+        quit_code_ = code;
+    }
+    // Takes the next one, posted messages first; false if there is none.
+    bool take(Message& message)
+    {
+        if (!posted_.empty()) {
+            message = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        if (!quit_posted_)
+            return false;
+        quit_posted_ = false;
+        message = Message{Msg::quit, quit_code_, 0};
+        return true;
+    }
+
+private:
+    std::deque<Message> posted_;
+    bool quit_posted_ = false;
+    std::uint32_t quit_code_ = 0;
+};
+
+}  // namespace velk

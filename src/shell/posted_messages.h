@@ -1,5 +1,6 @@
 // The part of a message queue that a platform without a system queue keeps
-// itself: the messages the program posts to its own window, then its quit.
+// itself: the messages the program posts to its own window, then its quit,
+// and a repaint asked for.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,18 @@ public:
         quit_posted_ = true;
         quit_code_ = code;
     }
-    // Takes the next one, posted messages first; false if there is none.
+    // Asks for one repaint, however often asked before it is taken.
+    void invalidate() { paint_pending_ = true; }
+    // Takes the repaint asked for; false if none.
+    bool take_paint(Message& message)
+    {
+        if (!paint_pending_)
+            return false;
+        paint_pending_ = false;
+        message = Message{Msg::paint, 0, 0};
+        return true;
+    }
+    // Takes the next posted message or the quit, in that order; false if none.
     bool take(Message& message)
     {
         if (!posted_.empty()) {
@@ -38,6 +50,7 @@ private:
     std::deque<Message> posted_;
     bool quit_posted_ = false;
     std::uint32_t quit_code_ = 0;
+    bool paint_pending_ = false;
 };
 
 }  // namespace velk

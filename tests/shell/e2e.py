@@ -265,19 +265,25 @@ def ends_during_hold(display, program, signal_number):
     check(output == "", f"nothing printed after {signal_number.name}: {output!r}")
 
 
-def case_signals(args):
-    """Standalone: SIGTERM and SIGINT during the hold."""
+def signals_end_the_hold(args, signals, start, wait_shown):
+    """Each signal in turn, to a program started afresh and shown."""
     display = Display(24)
     try:
-        for signal_number in (signal.SIGTERM, signal.SIGINT):
-            program = Program(args.program, display.env)
+        for signal_number in signals:
+            program = start(display)
             try:
-                wait_for_flame(display, palette0(args.print_palette), program)
+                wait_shown(display, palette0(args.print_palette), program)
                 ends_during_hold(display, program, signal_number)
             finally:
                 program.stop()
     finally:
         display.close()
+
+
+def case_signals(args):
+    """Standalone: SIGTERM and SIGINT during the hold."""
+    signals_end_the_hold(args, (signal.SIGTERM, signal.SIGINT),
+                         lambda display: Program(args.program, display.env), wait_for_flame)
 
 
 def case_offset(args):
@@ -439,17 +445,8 @@ def case_hosted(args):
 
 def case_hosted_signals(args):
     """SIGINT and SIGHUP during the hold, on the root window, -root given."""
-    display = Display(24)
-    try:
-        for signal_number in (signal.SIGINT, signal.SIGHUP):
-            program = hosted(args, display, display.root_id(), "-root")
-            try:
-                wait_for_palette0(display, palette0(args.print_palette), program)
-                ends_during_hold(display, program, signal_number)
-            finally:
-                program.stop()
-    finally:
-        display.close()
+    signals_end_the_hold(args, (signal.SIGINT, signal.SIGHUP),
+                         lambda display: hosted(args, display, display.root_id(), "-root"), wait_for_palette0)
 
 
 def case_hosted_depth16(args):

@@ -178,7 +178,7 @@ void SdlPlatform::show_cursor(bool show)
 
 void SdlPlatform::invalidate()
 {
-    paint_pending_ = true;
+    posted_.invalidate();
 }
 
 void SdlPlatform::paint()
@@ -222,11 +222,7 @@ bool SdlPlatform::peek_message(Message& message)
         if (translate(event, message))
             return true;
     }
-    if (!paint_pending_)
-        return false;
-    paint_pending_ = false;
-    message = Message{Msg::paint, 0, 0};
-    return true;
+    return posted_.take_paint(message);
 }
 
 void SdlPlatform::dispatch(const Message& message)

@@ -65,7 +65,6 @@ private:
     int left_ = 0; // the primary screen's top-left corner on the desktop
     int top_ = 0;
     PostedMessages posted_;
-    bool paint_pending_ = false;
     bool stop_delivered_ = false; // a stop signal became a close request
 };
 

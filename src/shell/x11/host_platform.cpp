@@ -199,7 +199,7 @@ void HostPlatform::show_cursor(bool)
 
 void HostPlatform::invalidate()
 {
-    paint_pending_ = true;
+    posted_.invalidate();
 }
 
 void HostPlatform::paint()
@@ -233,11 +233,7 @@ bool HostPlatform::peek_message(Message& message)
         return true;
     if (next_event(message))
         return true;
-    if (!paint_pending_)
-        return false;
-    paint_pending_ = false;
-    message = Message{Msg::paint, 0, 0};
-    return true;
+    return posted_.take_paint(message);
 }
 
 bool HostPlatform::next_event(Message& message)

@@ -81,7 +81,6 @@ private:
     int width_ = 0; // the window's size as last reported
     int height_ = 0;
     PostedMessages posted_;
-    bool paint_pending_ = false;
     bool drawn_ = false;     // the renderer has drawn since the last clear
     bool close_sent_ = false; // a stop signal or the window's end became a close request
 };

@@ -9,6 +9,7 @@
 #include <new>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace velk {
 
@@ -40,6 +41,10 @@ bool BackBuffer::create(SDL_Window* window, int width, int height)
     window_ = window;
     width_ = width;
     height_ = height;
+    if (create_on_x11(window)) {
+        black_ = true;
+        return true;
+    }
     surface_ = SDL_GetWindowSurface(window);
     if (holds_back_buffer(surface_, width, height))
         pixels_ = static_cast<std::uint32_t*>(surface_->pixels);
@@ -53,8 +58,21 @@ bool BackBuffer::create(SDL_Window* window, int width, int height)
     return true;
 }
 
+// The window's surface is never taken, so a resize replaces nothing of ours.
+bool BackBuffer::create_on_x11(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11
+        || !x11_.create(info.info.x11.display, info.info.x11.window, width_, height_))
+        return false;
+    pixels_ = x11_.pixels();
+    return true;
+}
+
 void BackBuffer::free()
 {
+    x11_.free();
     if (pixels_ == nullptr)
         return;
     SDL_DelEventWatch(&BackBuffer::on_event, this);
@@ -66,6 +84,8 @@ void BackBuffer::free()
 
 void BackBuffer::show()
 {
+    if (x11_.pixels() != nullptr)
+        return x11_.show();
     SDL_Surface* surface = window_surface();
     if (pixels_ == nullptr || surface == nullptr)
         return;

@@ -260,7 +260,8 @@ def ends_during_hold(display, program, signal_number):
     with exit code 0 and nothing printed."""
     wait_until_still(display, 0.7)
     program.proc.send_signal(signal_number)
-    check(program.exit_code(HOLD_CUT) == 0, f"exit code 0 after {signal_number.name} during the hold")
+    code = program.exit_code(HOLD_CUT)
+    check(code == 0, f"exit code 0 after {signal_number.name} during the hold, not {code}: {program.proc.stderr.read()[-800:]!r}")
     output = program.proc.stdout.read() + program.proc.stderr.read()
     check(output == "", f"nothing printed after {signal_number.name}: {output!r}")
 

@@ -13,3 +13,8 @@ target_include_directories(shell_start PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_executable(shell_host_copy ${CMAKE_CURRENT_SOURCE_DIR}/shell_host_copy.cpp)
 target_link_libraries(shell_host_copy PRIVATE velkflame_x11)
 target_include_directories(shell_host_copy PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# Start-up inside the process, standalone and hosted.
+add_executable(shell_first_copy ${CMAKE_CURRENT_SOURCE_DIR}/shell_first_copy.cpp)
+target_link_libraries(shell_first_copy PRIVATE velkflame_sdl velkflame_x11)
+target_include_directories(shell_first_copy PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

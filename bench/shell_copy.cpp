@@ -49,7 +49,7 @@ int main()
     pump(platform); // the window's first events, as the loop would handle them
     std::printf("screen %d x %d, %d bits per pixel; back buffer %s\n", velk::xres, velk::yres,
                 platform.bits_per_pixel(),
-                platform.back_buffer().in_window_surface() ? "is the window surface" : "is its own memory");
+                platform.back_buffer().in_window_surface() ? "goes to the window as it is" : "is blitted to the window surface");
     compare_passes(platform);
     compare_copies(platform);
     return 0;

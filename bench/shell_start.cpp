@@ -1,8 +1,10 @@
 // Starts a program on the X display in DISPLAY under /usr/bin/time -v, prints
 // the time from its start to the first lit pixel on the screen, lets it run
 // into its second image, moves the pointer to end it, and prints its peak
-// resident memory.
-//   shell_start PROGRAM
+// resident memory. With --hosted the program draws in a screen-sized window
+// made here, named in XSCREENSAVER_WINDOW as a screen-saver host does, and is
+// ended by that window's destruction.
+//   shell_start [--hosted] PROGRAM
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
@@ -19,6 +21,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+
+#include "host_window.h"
 
 namespace {
 
@@ -93,17 +97,24 @@ void print_peak_memory()
 int main(int argc, char** argv)
 {
     Display* display = XOpenDisplay(nullptr);
-    if (argc != 2 || display == nullptr) {
-        std::fprintf(stderr, "usage: shell_start PROGRAM (with DISPLAY set)\n");
+    const bool hosted = argc == 3 && std::strcmp(argv[1], "--hosted") == 0;
+    if (argc != 2 + hosted || display == nullptr) {
+        std::fprintf(stderr, "usage: shell_start [--hosted] PROGRAM (with DISPLAY set)\n");
         return 2;
     }
+    const ::Window host = hosted ? velk::timing::host_window(display) : None;
+    if (hosted)
+        setenv("XSCREENSAVER_WINDOW", std::to_string(host).c_str(), 1);
     const Clock::time_point started = Clock::now();
-    const pid_t child = start(argv[1]);
+    const pid_t child = start(argv[1 + hosted]);
     double grab_ms = 0;
     const double first = first_lit_pixel(display, started, grab_ms);
     std::printf("start to first flame pixel on the screen: %.0f ms (each screen grab took %.0f ms)\n", first, grab_ms);
     std::this_thread::sleep_for(std::chrono::seconds(kRunSeconds));
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 500, 500);
+    if (hosted)
+        XDestroyWindow(display, host);
+    else
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 500, 500);
     XSync(display, False);
     int status = 0;
     waitpid(child, &status, 0);

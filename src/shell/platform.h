@@ -98,7 +98,7 @@ public:
 
     // programdriver: the calendar time in whole seconds.
     virtual std::uint32_t calendar_seconds() = 0;
-    // programdriver: move the mouse cursor to this screen position.
+    // programdriver: move the mouse cursor to this position in the main window.
     virtual void set_cursor_pos(std::int32_t x, std::int32_t y) = 0;
     // programdriver: paint the window's rectangle and the whole back buffer black.
     virtual void clear(const Rect& window_rect) = 0;

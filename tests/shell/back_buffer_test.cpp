@@ -1,11 +1,13 @@
 // The SDL back buffer on SDL's dummy video driver: it lives in the window's
 // surface, keeps its picture through copies, and keeps it again when a resize
-// makes SDL replace that surface.
+// makes SDL replace that surface; for a screen of no size there is none.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include "back_buffer.h"
+#include "fake_platform.h"
+#include "sdl_platform.h"
 
 namespace velk {
 namespace {
@@ -34,8 +36,9 @@ protected:
     // Gives every pixel its own colour.
     void paint_pattern()
     {
+        std::uint32_t* pixels = buffer.draw();
         for (std::uint32_t i = 0; i < kWidth * kHeight; i++)
-            buffer.pixels()[i] = i * 2654435761u & 0xFFFFFF;
+            pixels[i] = i * 2654435761u & 0xFFFFFF;
     }
 
     bool holds_pattern(const std::uint32_t* pixels, int width, int height, int pitch_words)
@@ -93,6 +96,31 @@ TEST_F(BackBufferTest, ClearTurnsTheBufferBlackAndFreeStopsCopies)
     EXPECT_EQ(buffer.pixels(), nullptr);
     buffer.show();
     buffer.clear();
+}
+
+// A screen of no width or height (or one SDL could not measure, which it
+// reports as such) makes no window and no buffer: start-up then reports that
+// no window could be made, and the renderer never gets a buffer to miss.
+TEST(ScreenOfNoSize, IsAWindowThatCouldNotBeMade)
+{
+    const SDL_Rect sizes[] = {{0, 0, 0, 0}, {0, 0, 0, kHeight}, {0, 0, kWidth, 0}};
+    for (const SDL_Rect& size : sizes) {
+        test::isolated([&size] {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            SdlPlatform platform;
+            EXPECT_TRUE(platform.register_class());
+            xres = size.w;
+            yres = size.h;
+            EXPECT_FALSE(platform.create_window(size.w, size.h)) << size.w << " x " << size.h;
+            EXPECT_EQ(platform.back_buffer().pixels(), nullptr);
+
+            SDL_Window* window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+            BackBuffer buffer;
+            EXPECT_FALSE(buffer.create(window, size.w, size.h));
+            EXPECT_EQ(buffer.pixels(), nullptr);
+            return 0;
+        });
+    }
 }
 
 }  // namespace

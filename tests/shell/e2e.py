@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The velkflame program end to end, each case on an Xvfb server of its own.
 
-    e2e.py CASE PROGRAM PRINT_PALETTE MESSAGE_BOX_PROBE
+    e2e.py CASE PROGRAM PRINT_PALETTE MESSAGE_BOX_PROBE X_FIXTURE
 
-Cases: runs, key, click, sigterm, depth16, nodisplay. Exits 0 when the case
-holds, 1 when it does not, 77 when Xvfb or the X tools are missing (1 under CI,
-where they must be installed).
+Cases: see CASES at the end. The hosted_* cases run the program as a
+screen-saver host does, with XSCREENSAVER_WINDOW naming a window. Exits 0 when
+the case holds, 1 when it does not, 77 when Xvfb or the X tools are missing (1
+under CI, where they must be installed).
 """
 import os
 import select
@@ -17,7 +18,9 @@ import time
 
 WIDTH, HEIGHT = 640, 480
 TITLE = "Velk Flame ScreenSaver"
-TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "/usr/bin/convert"]
+TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert"]
+HOST_VARIABLE = "XSCREENSAVER_WINDOW"
+HOLD_CUT = 2.5  # seconds: well inside the 5 s hold, well beyond one pass
 SKIP = 77
 
 
@@ -44,11 +47,11 @@ def wait_for(condition, what, timeout):
 class Display:
     """An Xvfb server on a free display number, and the X tools run on it."""
 
-    def __init__(self, depth):
+    def __init__(self, depth, width=WIDTH, height=HEIGHT):
         reader, writer = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(writer), "-noreset", "-nolisten", "tcp",
-             "-screen", "0", f"{WIDTH}x{HEIGHT}x{depth}"],
+             "-screen", "0", f"{width}x{height}x{depth}"],
             pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writer)
         number = read_line(reader, 20)
@@ -59,8 +62,9 @@ class Display:
         self.env["DISPLAY"] = self.name
 
     def close(self):
-        self.server.terminate()
-        self.server.wait()
+        if self.server.poll() is None:
+            self.server.terminate()
+            self.server.wait()
 
     def tool(self, *args, check_rc=True):
         done = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=30)
@@ -75,6 +79,15 @@ class Display:
         ppm = subprocess.run(["/usr/bin/convert", "xwd:-", "ppm:-"], input=xwd.stdout,
                              capture_output=True, timeout=30).stdout
         return parse_ppm(ppm)
+
+    def root_id(self):
+        for line in self.tool("xwininfo", "-root").splitlines():
+            if "Window id:" in line:
+                return line.split()[3]
+        raise Failure("no root window id")
+
+    def class_windows(self, name):
+        return self.tool("xdotool", "search", "--class", name, check_rc=False).split()
 
     def window_id(self, name):
         done = subprocess.run(["xwininfo", "-name", name], env=self.env, capture_output=True, text=True)
@@ -159,21 +172,25 @@ def palette0(print_palette):
     return {bytes.fromhex(line) for line in lines}
 
 
-def wait_for_flame(display, palette, program):
-    """The window covers the screen and shows the first image's pixels."""
+def wait_for_flame(display, palette, program, origin=(0, 0)):
+    """The window covers the primary screen and shows the first image's pixels."""
     def window_shown():
         program.check_running()
         return display.window_id(TITLE)
 
     wait_for(window_shown, "the window appears", 10)
     info = display.tool("xwininfo", "-name", TITLE)
-    for field in (f"Absolute upper-left X:  0", f"Absolute upper-left Y:  0",
+    for field in (f"Absolute upper-left X:  {origin[0]}", f"Absolute upper-left Y:  {origin[1]}",
                   f"Width: {WIDTH}", f"Height: {HEIGHT}", "Map State: IsViewable"):
         check(field in info, f"full-screen window: {field}")
+    wait_for_palette0(display, palette, program)
 
+
+def wait_for_palette0(display, palette, program, window="-root"):
+    """Flame pixels of the first image, palette 0, on the screen or in window."""
     def flame_shown():
         program.check_running()
-        width, height, pixels = display.screenshot()
+        width, height, pixels = display.screenshot(window)
         return pixels if lit_pixels(pixels) >= 100 else None
 
     pixels = wait_for(flame_shown, "flame pixels on the screen", 3)
@@ -238,6 +255,64 @@ def ends_on(args, program_args, send_input):
         display.close()
 
 
+def ends_during_hold(display, program, signal_number):
+    """A signal during the hold ends the program long before the hold would,
+    with exit code 0 and nothing printed."""
+    wait_until_still(display, 0.7)
+    program.proc.send_signal(signal_number)
+    code = program.exit_code(HOLD_CUT)
+    check(code == 0, f"exit code 0 after {signal_number.name} during the hold, not {code}: {program.proc.stderr.read()[-800:]!r}")
+    output = program.proc.stdout.read() + program.proc.stderr.read()
+    check(output == "", f"nothing printed after {signal_number.name}: {output!r}")
+
+
+def signals_end_the_hold(args, signals, start, wait_shown):
+    """Each signal in turn, to a program started afresh and shown."""
+    display = Display(24)
+    try:
+        for signal_number in signals:
+            program = start(display)
+            try:
+                wait_shown(display, palette0(args.print_palette), program)
+                ends_during_hold(display, program, signal_number)
+            finally:
+                program.stop()
+    finally:
+        display.close()
+
+
+def case_signals(args):
+    """Standalone: SIGTERM and SIGINT during the hold."""
+    signals_end_the_hold(args, (signal.SIGTERM, signal.SIGINT),
+                         lambda display: Program(args.program, display.env), wait_for_flame)
+
+
+def case_offset(args):
+    """The primary screen at (200, 100) of a larger desktop: the window covers
+    it, the cursor is parked at (10, 10) of the window and moves are judged
+    from there."""
+    display = Display(24, 1024, 768)
+    program = None
+    try:
+        display.tool("xrandr", "--newmode", "velk", "0", str(WIDTH), str(WIDTH), str(WIDTH), str(WIDTH),
+                     str(HEIGHT), str(HEIGHT), str(HEIGHT), str(HEIGHT))
+        display.tool("xrandr", "--addmode", "screen", "velk")
+        display.tool("xrandr", "--output", "screen", "--mode", "velk")
+        display.tool("xrandr", "--fb", "1024x768")
+        display.tool(args.fixture, "move-screen", "200", "100")
+        check(f"{WIDTH}x{HEIGHT}+200+100" in display.tool("xrandr"), "screen moved to (200, 100)")
+        program = Program(args.program, display.env)
+        wait_for_flame(display, palette0(args.print_palette), program, origin=(200, 100))
+        check("x:210 y:110 " in display.tool("xdotool", "getmouselocation"), "pointer parked at (10, 10) of the window")
+        still_running_after(display, program, lambda: display.tool("xdotool", "mousemove", "215", "115"))
+        display.tool("xdotool", "mousemove", "216", "110")
+        check(program.exit_code(15) == 0, "exit code 0 after a move to (16, 10) of the window")
+    finally:
+        if program:
+            program.stop()
+        display.close()
+
+
 def case_key(args):
     ends_on(args, ["/s"], lambda display, program: display.tool("xdotool", "key", "a"))
 
@@ -274,22 +349,203 @@ def case_depth16(args):
         display.close()
 
 
+def case_box_signal(args):
+    """SIGTERM while the start-up box is up: the box goes away, exit code 0."""
+    display = Display(16)
+    program = Program(args.program, display.env)
+    try:
+        wait_for(lambda: display.window_id("Error"), "a box captioned Error", 10)
+        program.proc.send_signal(signal.SIGTERM)
+        check(program.exit_code(HOLD_CUT) == 0, "exit code 0 after SIGTERM with the box up")
+        wait_for(lambda: display.window_id("Error") is None, "the box goes away", HOLD_CUT)
+    finally:
+        program.stop()
+        display.close()
+
+
+def box_button_colours(picture):
+    """The colours inside the box's button: the box of everything in its lower
+    half that is not the box's background."""
+    width, height, pixels = picture
+    background = pixels[0:3]
+    inside = [(x, y) for y in range(height // 2, height) for x in range(width)
+              if pixels[3 * (y * width + x):3 * (y * width + x) + 3] != background]
+    check(inside, "a button in the box")
+    left, right = min(x for x, _ in inside), max(x for x, _ in inside)
+    top, bottom = min(y for _, y in inside), max(y for _, y in inside)
+    return {pixels[3 * (y * width + x):3 * (y * width + x) + 3]
+            for y in range(top, bottom + 1) for x in range(left, right + 1)}
+
+
+def case_depth8(args):
+    """On an 8-bit screen the box's button shows a label: more than one colour."""
+    display = Display(8)
+    program = Program(args.program, display.env)
+    try:
+        picture = box_picture(display, "the program")
+        check(program.exit_code(10) == 0, "exit code 0 after the box")
+        check(len(box_button_colours(picture)) >= 2, "the button has a visible label")
+    finally:
+        program.stop()
+        display.close()
+
+
 def case_nodisplay(args):
-    program = Program(args.program, program_env())
+    env = {k: v for k, v in program_env().items() if k != "XDG_RUNTIME_DIR"}
+    program = Program(args.program, env)
     check(program.exit_code(20) == 0, "exit code 0 without a display")
     stderr = program.proc.stderr.read()
-    check("Couldn't register main window class." in stderr, f"the text on standard error: {stderr!r}")
+    check(stderr == "Error: Couldn't register main window class.\n", f"only our text on standard error: {stderr!r}")
+
+
+class HostWindow:
+    """A window made as a screen-saver host makes one, kept until closed."""
+
+    def __init__(self, display, fixture, width, height):
+        self.proc = subprocess.Popen([fixture, "window", str(width), str(height)], env=display.env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.id = self.proc.stdout.readline().strip()
+        check(self.id.startswith("0x"), "the host window is made")
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def hosted(args, display, window_id, *program_args):
+    env = dict(display.env)
+    env[HOST_VARIABLE] = window_id
+    return Program(args.program, env, *program_args)
+
+
+def case_hosted(args):
+    """In the host's window: palette 0 there, no window of our own, the pointer
+    left alone, input ignored; SIGTERM during the hold ends it."""
+    display = Display(24)
+    host = HostWindow(display, args.fixture, 400, 300)
+    display.tool("xdotool", "mousemove", "300", "200")
+    program = hosted(args, display, host.id, "--root")
+    try:
+        wait_for_palette0(display, palette0(args.print_palette), program, host.id)
+        check(not display.class_windows("VelkWindow"), "no window of class VelkWindow")
+        check("x:300 y:200 " in display.tool("xdotool", "getmouselocation"), "the pointer is not moved")
+
+        def host_input():
+            for key in ("a", "Escape", "space"):
+                display.tool("xdotool", "key", key)
+            display.tool("xdotool", "click", "1")
+            display.tool("xdotool", "mousemove", "10", "10")
+        still_running_after(display, program, host_input)
+        ends_during_hold(display, program, signal.SIGTERM)
+    finally:
+        program.stop()
+        host.close()
+        display.close()
+
+
+def case_hosted_signals(args):
+    """SIGINT and SIGHUP during the hold, on the root window, -root given."""
+    signals_end_the_hold(args, (signal.SIGINT, signal.SIGHUP),
+                         lambda display: hosted(args, display, display.root_id(), "-root"), wait_for_palette0)
+
+
+def case_hosted_depth16(args):
+    display = Display(16)
+    program = hosted(args, display, display.root_id())
+    try:
+        check(program.exit_code(10) == 0, "exit code 0 on a 16-bit window")
+        stderr = program.proc.stderr.read()
+        check("Couldn't initialize graphics." in stderr, f"the text on standard error: {stderr!r}")
+        check(display.window_id("Error") is None, "no box")
+    finally:
+        program.stop()
+        display.close()
+
+
+BAD_IDS = [
+    ("abc", "abc"), ("", ""), ("0x", "0x"), ("12z", "12z"), ("-5", "-5"), (" 5", " 5"),
+    ("99999999999", "99999999999"), ("0x100000000", "0x100000000"), ("1\n2", "1\\x0A2"),
+    ("0x3fffff0", "0x3fffff0"),  # names no window
+]
+
+
+def case_hosted_bad_id(args):
+    display = Display(24)
+    try:
+        for value, shown in BAD_IDS:
+            program = hosted(args, display, value)
+            try:
+                check(program.exit_code(10) == 1, f"exit code 1 for {value!r}")
+                lines = program.proc.stderr.read().splitlines()
+                check(len(lines) == 1, f"one line for {value!r}: {lines!r}")
+                check(f'{HOST_VARIABLE}="{shown}"' in lines[0], f"the variable and its value in {lines[0]!r}")
+            finally:
+                program.stop()
+    finally:
+        display.close()
+
+
+def lit_outside(picture, width, height):
+    """Lit pixels outside the top-left width × height of a picture."""
+    full_width, full_height, pixels = picture
+    black = b"\0\0\0"
+    return any(pixels[3 * (y * full_width + x):3 * (y * full_width + x) + 3] != black
+               for y in range(full_height) for x in range(full_width) if x >= width or y >= height)
+
+
+def case_hosted_resize(args):
+    """The host's window grows: the next image is drawn at the new size."""
+    display = Display(24)
+    host = HostWindow(display, args.fixture, 320, 240)
+    program = hosted(args, display, host.id)
+    try:
+        wait_for_palette0(display, palette0(args.print_palette), program, host.id)
+        display.tool("xdotool", "windowsize", host.id, "600", "440")
+
+        def grown():
+            program.check_running()
+            picture = display.screenshot(host.id)
+            return picture[0] == 600 and lit_outside(picture, 320, 240)
+        wait_for(grown, "flame pixels beyond the old size", 25)
+    finally:
+        program.stop()
+        host.close()
+        display.close()
+
+
+def case_hosted_gone(args):
+    """The host's window destroyed, then the X server gone: the program ends."""
+    display = Display(24)
+    host = HostWindow(display, args.fixture, 320, 240)
+    program = hosted(args, display, host.id)
+    try:
+        wait_for_palette0(display, palette0(args.print_palette), program, host.id)
+        host.close()
+        check(program.exit_code(HOLD_CUT) == 0, "exit code 0 once the window is destroyed")
+        program = hosted(args, display, display.root_id())
+        wait_for_palette0(display, palette0(args.print_palette), program)
+        display.close()
+        check(program.exit_code(HOLD_CUT) == 1, "exit code 1 once the X server is gone")
+        check(len(program.proc.stderr.read().splitlines()) == 1, "one line about the lost display")
+    finally:
+        program.stop()
+        host.close()
+        display.close()
 
 
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
-         "depth16": case_depth16, "nodisplay": case_nodisplay}
+         "signals": case_signals, "offset": case_offset, "depth16": case_depth16, "depth8": case_depth8,
+         "box_signal": case_box_signal, "nodisplay": case_nodisplay,
+         "hosted": case_hosted, "hosted_signals": case_hosted_signals, "hosted_depth16": case_hosted_depth16,
+         "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone}
 
 
 class Args:
     def __init__(self, argv):
-        if len(argv) != 5 or argv[1] not in CASES:
+        if len(argv) != 6 or argv[1] not in CASES:
             sys.exit(__doc__)
-        self.case, self.program, self.print_palette, self.probe = argv[1:]
+        self.case, self.program, self.print_palette, self.probe, self.fixture = argv[1:]
 
 
 def main():

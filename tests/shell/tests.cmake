@@ -19,11 +19,16 @@ find_package(SDL2 REQUIRED)
 add_executable(shell_message_box_probe ${CMAKE_CURRENT_SOURCE_DIR}/shell/message_box_probe.cpp)
 target_link_libraries(shell_message_box_probe PRIVATE SDL2::SDL2)
 
+find_package(X11 REQUIRED)
+add_executable(shell_x_fixture ${CMAKE_CURRENT_SOURCE_DIR}/shell/x_fixture.cpp)
+target_link_libraries(shell_x_fixture PRIVATE X11::X11 X11::Xrandr)
+
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-foreach(case runs key click sigterm depth16 nodisplay)
+foreach(case runs key click sigterm signals offset depth16 depth8 box_signal nodisplay
+             hosted hosted_signals hosted_depth16 hosted_bad_id hosted_resize hosted_gone)
   add_test(NAME shell_e2e_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e.py ${case}
                    $<TARGET_FILE:velkflame> $<TARGET_FILE:shell_print_palette>
-                   $<TARGET_FILE:shell_message_box_probe>)
+                   $<TARGET_FILE:shell_message_box_probe> $<TARGET_FILE:shell_x_fixture>)
   set_tests_properties(shell_e2e_${case} PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120)
 endforeach()

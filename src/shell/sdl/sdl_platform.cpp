@@ -1,14 +1,17 @@
 // The screen saver's platform on SDL 2.
 #include "sdl_platform.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <SDL.h>
 
 #include "events.h"
 #include "icon.h"
+#include "stop_signals.h"
 
 namespace velk {
 
@@ -16,6 +19,35 @@ namespace {
 
 constexpr char kClassName[] = "VelkWindow";
 constexpr char kTitle[] = "Velk Flame ScreenSaver";
+
+// Wayland is tried only where its socket can be: without a valid runtime
+// directory its client library prints a complaint of its own, which would come
+// before our error text.
+const char* video_drivers()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr && runtime[0] == '/' ? "x11,wayland" : "x11";
+}
+
+// On a screen of 8 bits per pixel SDL's X11 box takes its colours' RGB words
+// as pixel numbers, which leaves its button a blank block. There it gets
+// colours whose low byte is the number of the preset black (0) or white (1)
+// entry, and which read as black and yellow where colours are allocated.
+constexpr SDL_MessageBoxColorScheme kFewColours{{
+    {0, 0, 0},       // background
+    {255, 255, 1},   // text
+    {255, 255, 1},   // button border
+    {0, 0, 0},       // button background
+    {0, 0, 0},       // selected button
+}};
+
+const SDL_MessageBoxColorScheme* box_colours()
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) <= 8)
+        return &kFewColours;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -32,7 +64,7 @@ SdlPlatform::~SdlPlatform()
 
 std::uint32_t* SdlPlatform::obtain()
 {
-    return back_buffer_.pixels();
+    return back_buffer_.draw();
 }
 
 void SdlPlatform::copy()
@@ -49,9 +81,12 @@ void SdlPlatform::release()
 // SDL_VIDEODRIVER variable still overrides), a plain X11 framebuffer for the
 // window surface (a GL-backed one makes every copy some ten times dearer), and
 // the X11 class name, which SDL reads from its environment as it starts.
+// SIGTERM and SIGINT are ours, not SDL's: SDL's handlers could not end a hold.
 bool SdlPlatform::register_class()
 {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    stop_signals::install({SIGTERM, SIGINT});
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kClassName, 1);
@@ -64,10 +99,12 @@ bool SdlPlatform::register_class()
     return true;
 }
 
+// A screen that cannot be measured has no size, which create_window refuses.
 void SdlPlatform::screen_size(std::int32_t& width, std::int32_t& height)
 {
     SDL_Rect bounds{0, 0, 0, 0};
-    SDL_GetDisplayBounds(0, &bounds);
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        bounds = SDL_Rect{0, 0, 0, 0};
     left_ = bounds.x;
     top_ = bounds.y;
     width = bounds.w;
@@ -76,14 +113,22 @@ void SdlPlatform::screen_size(std::int32_t& width, std::int32_t& height)
 
 // The window is made hidden so that its creation message runs before anything
 // is on the screen; it then appears black, as a window of a class with a
-// black background does.
+// black background does. A screen of no size, or a back buffer that could not
+// be made, is a window that could not be made.
 bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
 {
+    if (width <= 0 || height <= 0)
+        return false;
     window_ = SDL_CreateWindow(kTitle, left_, top_, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr)
         return false;
     set_icon();
     MainWindowProc(*this, Msg::create, 0, 0);
+    if (back_buffer_.pixels() == nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
     SDL_ShowWindow(window_);
     back_buffer_.show();
     return true;
@@ -133,7 +178,7 @@ void SdlPlatform::show_cursor(bool show)
 
 void SdlPlatform::invalidate()
 {
-    paint_pending_ = true;
+    posted_.invalidate();
 }
 
 void SdlPlatform::paint()
@@ -143,13 +188,12 @@ void SdlPlatform::paint()
 
 void SdlPlatform::post_message(Msg message)
 {
-    posted_.push_back(Message{message, 0, 0});
+    posted_.post(message);
 }
 
 void SdlPlatform::post_quit(std::uint32_t code)
 {
-    quit_posted_ = true;
-    quit_code_ = code;
+    posted_.post_quit(code);
 }
 
 // The system's default processing: a close destroys the window, which hands
@@ -162,17 +206,15 @@ std::int32_t SdlPlatform::default_proc(const Message& message)
 }
 
 // In the system's order: messages posted by the program, then the quit, then
-// input and window events, then a repaint asked for by invalidate().
+// the close a stop signal asks for, then input and window events, then a
+// repaint asked for by invalidate().
 bool SdlPlatform::peek_message(Message& message)
 {
-    if (!posted_.empty()) {
-        message = posted_.front();
-        posted_.pop_front();
+    if (posted_.take(message))
         return true;
-    }
-    if (quit_posted_) {
-        quit_posted_ = false;
-        message = Message{Msg::quit, quit_code_, 0};
+    if (stop_signals::requested() && !stop_delivered_) {
+        stop_delivered_ = true;
+        message = Message{Msg::close, 0, 0};
         return true;
     }
     SDL_Event event;
@@ -180,11 +222,7 @@ bool SdlPlatform::peek_message(Message& message)
         if (translate(event, message))
             return true;
     }
-    if (!paint_pending_)
-        return false;
-    paint_pending_ = false;
-    message = Message{Msg::paint, 0, 0};
-    return true;
+    return posted_.take_paint(message);
 }
 
 void SdlPlatform::dispatch(const Message& message)
@@ -197,9 +235,11 @@ std::uint32_t SdlPlatform::calendar_seconds()
     return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
+// The position is in the main window, where the mouse test measures motion:
+// the primary screen need not start at the desktop's (0, 0).
 void SdlPlatform::set_cursor_pos(std::int32_t x, std::int32_t y)
 {
-    SDL_WarpMouseGlobal(x, y);
+    SDL_WarpMouseInWindow(window_, x, y);
 }
 
 // The window's rectangle is its whole surface, which show() covers.
@@ -208,15 +248,22 @@ void SdlPlatform::clear(const Rect&)
     back_buffer_.clear();
 }
 
+// A stop signal cuts the hold short; input waits in the queue.
 void SdlPlatform::sleep(std::uint32_t milliseconds)
 {
-    SDL_Delay(milliseconds);
+    stop_signals::wait(milliseconds);
 }
 
-// Where no box can be shown (no display at all), the text goes to standard error.
+// Where no box can be shown (no display at all), the text goes to standard
+// error. A stop signal ends the program while the box is up.
 void SdlPlatform::message_box(const char* text, const char* caption)
 {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
+    stop_signals::exit_at_once();
+    const SDL_MessageBoxButtonData ok{
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption, text, 1, &ok, box_colours()};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
         std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 

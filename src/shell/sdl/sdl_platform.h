@@ -2,9 +2,9 @@
 // event queue, the cursor and the error box.
 #pragma once
 
-#include <deque>
 
 #include "back_buffer.h"
+#include "posted_messages.h"
 #include "velkflamess.h"
 
 struct SDL_Cursor;
@@ -64,10 +64,8 @@ private:
     BackBuffer back_buffer_;
     int left_ = 0; // the primary screen's top-left corner on the desktop
     int top_ = 0;
-    std::deque<Message> posted_;
-    bool quit_posted_ = false;
-    std::uint32_t quit_code_ = 0;
-    bool paint_pending_ = false;
+    PostedMessages posted_;
+    bool stop_delivered_ = false; // a stop signal became a close request
 };
 
 }  // namespace velk

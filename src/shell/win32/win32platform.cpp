@@ -51,13 +51,18 @@ void Win32Platform::screen_size(std::int32_t& width, std::int32_t& height)
     height = GetSystemMetrics(SM_CYSCREEN);
 }
 
+// A screen the system reports with no size, or a back buffer that could not
+// be made, is a window that could not be made (the window, if any, stays until
+// the process ends, as it does on a display of too few colours).
 bool Win32Platform::create_window(std::int32_t width, std::int32_t height)
 {
+    if (width <= 0 || height <= 0)
+        return false;
     HWND hwnd = CreateWindowExA(0, kClassName, kTitle, kWindowStyle, 0, 0, width, height,
                                 nullptr, nullptr, instance_, nullptr);
     if (hwnd)
         hwnd_ = hwnd;
-    return hwnd != nullptr;
+    return hwnd != nullptr && pixels_ != nullptr;
 }
 
 // Every message of the window goes through MainWindowProc. The creation
@@ -99,11 +104,15 @@ void Win32Platform::create_back_buffer()
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     back_bitmap_ = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(hwnd_, window_dc);
+    if (back_bitmap_ == nullptr || bits == nullptr) {
+        free_back_buffer();
+        return;
+    }
     pixels_ = static_cast<std::uint32_t*>(bits);
     old_bitmap_ = SelectObject(back_dc_, back_bitmap_);
     old_brush_ = SelectObject(back_dc_, black_brush());
     PatBlt(back_dc_, 0, 0, xres, yres, PATCOPY);
-    ReleaseDC(hwnd_, window_dc);
 }
 
 void Win32Platform::show_cursor(bool show)
@@ -235,12 +244,17 @@ void Win32Platform::sleep(std::uint32_t milliseconds)
 
 void Win32Platform::free_back_buffer()
 {
-    SelectObject(back_dc_, old_brush_);
-    SelectObject(back_dc_, old_bitmap_);
-    DeleteObject(back_bitmap_);
+    if (old_bitmap_ != nullptr) {
+        SelectObject(back_dc_, old_brush_);
+        SelectObject(back_dc_, old_bitmap_);
+    }
+    if (back_bitmap_ != nullptr)
+        DeleteObject(back_bitmap_);
     DeleteDC(back_dc_);
     back_bitmap_ = nullptr;
     back_dc_ = nullptr;
+    old_bitmap_ = nullptr;
+    old_brush_ = nullptr;
     pixels_ = nullptr;
 }
 

@@ -1,0 +1,100 @@
+// The signals that end the program, caught with a pipe to itself so that a
+// wait can be woken without a race.
+#include "stop_signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+
+namespace velk::stop_signals {
+
+namespace {
+
+volatile std::sig_atomic_t arrived = 0;
+volatile std::sig_atomic_t exit_now = 0;
+int wake[2] = {-1, -1}; // read end, write end
+pid_t program = 0;       // the process that asked to exit at once
+
+// A box may be shown by a child process that the toolkit forks: it ends with
+// the program, as a box of the program's own would.
+extern "C" void follow_program()
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != program)
+        _exit(0);
+}
+
+extern "C" void on_signal(int)
+{
+    if (exit_now)
+        _exit(0);
+    arrived = 1;
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(wake[1], &byte, 1);
+    errno = saved;
+}
+
+void open_pipe()
+{
+    if (pipe(wake) != 0)
+        return;
+    for (const int end : wake) {
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+}  // namespace
+
+void install(std::initializer_list<int> signals)
+{
+    if (wake[0] < 0)
+        open_pipe();
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : signals)
+        sigaction(number, &action, nullptr);
+}
+
+bool requested()
+{
+    return arrived != 0;
+}
+
+void exit_at_once()
+{
+    if (program == 0) {
+        program = getpid();
+        pthread_atfork(nullptr, nullptr, follow_program);
+    }
+    exit_now = 1;
+    if (arrived)
+        _exit(0);
+}
+
+bool wait(std::uint32_t milliseconds, int fd)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    pollfd watched[2] = {{wake[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    while (!arrived) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        const int ready = poll(watched, 2, static_cast<int>(left));
+        if (ready > 0 && watched[1].revents != 0)
+            return true;
+    }
+    return true;
+}
+
+}  // namespace velk::stop_signals

@@ -1,0 +1,332 @@
+// The screen saver inside the host's window, on Xlib.
+#include "host_platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+#include <string>
+
+#include <X11/Xlib.h>
+
+#include "stop_signals.h"
+
+namespace velk {
+
+namespace {
+
+constexpr std::size_t kShownCharacters = 60;
+
+// Set when the server reports the host's window gone: by its destroy event, or
+// by an error from a request that named it.
+bool window_gone;
+unsigned long watched_window;
+
+int on_x_error(Display*, XErrorEvent* error)
+{
+    if (error->resourceid == watched_window && (error->error_code == BadWindow || error->error_code == BadDrawable))
+        window_gone = true;
+    return 0;
+}
+
+// The server went away: nothing is left to draw on.
+int on_x_io_error(Display*)
+{
+    std::fputs("velkflame: lost the connection to the X display\n", stderr);
+    std::_Exit(1);
+}
+
+bool is_decimal(const char* text)
+{
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c < '0' || *c > '9')
+            return false;
+    }
+    return *text != '\0';
+}
+
+bool is_hex(const char* text)
+{
+    for (const char* c = text; *c != '\0'; c++) {
+        const bool digit = (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F');
+        if (!digit)
+            return false;
+    }
+    return *text != '\0';
+}
+
+}  // namespace
+
+bool parse_window_id(const char* text, unsigned long& id)
+{
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (!(hex ? is_hex(digits) : is_decimal(digits)) || std::strlen(digits) > 10)
+        return false;
+    const unsigned long long value = std::strtoull(digits, nullptr, hex ? 16 : 10);
+    id = static_cast<unsigned long>(value);
+    return value != 0 && value <= 0xFFFFFFFFull;
+}
+
+std::string printable(const char* text)
+{
+    std::string shown;
+    std::size_t count = 0;
+    for (const char* c = text; *c != '\0'; c++, count++) {
+        if (count == kShownCharacters)
+            return shown + "...";
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            shown += *c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+HostPlatform::HostPlatform(unsigned long window) : window_(window)
+{
+    stop_signals::install({SIGTERM, SIGINT, SIGHUP});
+}
+
+HostPlatform::~HostPlatform()
+{
+    back_buffer_.free();
+    if (display_ != nullptr)
+        XCloseDisplay(display_);
+}
+
+bool HostPlatform::open_display()
+{
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr)
+        return false;
+    watched_window = window_;
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_io_error);
+    return true;
+}
+
+bool HostPlatform::window_exists()
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window_, &attributes) != 0;
+}
+
+std::uint32_t* HostPlatform::obtain()
+{
+    drawn_ = true;
+    return back_buffer_.pixels();
+}
+
+void HostPlatform::copy()
+{
+    back_buffer_.show();
+}
+
+void HostPlatform::release()
+{
+}
+
+// There is no class to register: the display is all we need.
+bool HostPlatform::register_class()
+{
+    return display_ != nullptr;
+}
+
+// The host's window is our screen.
+void HostPlatform::screen_size(std::int32_t& width, std::int32_t& height)
+{
+    XWindowAttributes attributes;
+    const bool known = XGetWindowAttributes(display_, window_, &attributes) != 0;
+    width = known ? attributes.width : 0;
+    height = known ? attributes.height : 0;
+}
+
+// Nothing is made: we watch the host's window for size changes, exposure and
+// its end (no input: the host owns it), and hand the creation message to the
+// window procedure.
+bool HostPlatform::create_window(std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    width_ = width;
+    height_ = height;
+    XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
+    MainWindowProc(*this, Msg::create, 0, 0);
+    return back_buffer_.pixels() != nullptr;
+}
+
+int HostPlatform::bits_per_pixel()
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window_, &attributes) != 0 ? attributes.depth : 0;
+}
+
+void HostPlatform::show_window()
+{
+    dispatch(Message{Msg::paint, 0, 0});
+}
+
+void HostPlatform::drop_input()
+{
+}
+
+Rect HostPlatform::client_rect()
+{
+    return Rect{0, 0, width_, height_};
+}
+
+void HostPlatform::create_back_buffer()
+{
+    back_buffer_.create(display_, window_, xres, yres);
+}
+
+void HostPlatform::free_back_buffer()
+{
+    back_buffer_.free();
+}
+
+void HostPlatform::show_cursor(bool)
+{
+}
+
+void HostPlatform::invalidate()
+{
+    posted_.invalidate();
+}
+
+void HostPlatform::paint()
+{
+    back_buffer_.show();
+}
+
+void HostPlatform::post_message(Msg message)
+{
+    posted_.post(message);
+}
+
+void HostPlatform::post_quit(std::uint32_t code)
+{
+    posted_.post_quit(code);
+}
+
+std::int32_t HostPlatform::default_proc(const Message& message)
+{
+    if (message.message == Msg::close)
+        return MainWindowProc(*this, Msg::destroy, 0, 0);
+    return 0;
+}
+
+// Messages posted by the program, then the quit, then the end asked for by a
+// signal or by the window's destruction, then the window's events, then a
+// repaint asked for by invalidate().
+bool HostPlatform::peek_message(Message& message)
+{
+    if (posted_.take(message))
+        return true;
+    if (next_event(message))
+        return true;
+    return posted_.take_paint(message);
+}
+
+bool HostPlatform::next_event(Message& message)
+{
+    while (!close_sent_ && XPending(display_) > 0 && !window_gone) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window_)
+            window_gone = true;
+        if (event.type == ConfigureNotify && event.xconfigure.window == window_
+            && (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
+            width_ = event.xconfigure.width;
+            height_ = event.xconfigure.height;
+            message = Message{Msg::size, 0, 0};
+            return true;
+        }
+        if (event.type == Expose && event.xexpose.count == 0) {
+            message = Message{Msg::paint, 0, 0};
+            return true;
+        }
+    }
+    if (close_sent_ || !(stop_signals::requested() || window_gone))
+        return false;
+    close_sent_ = true;
+    message = Message{Msg::close, 0, 0};
+    return true;
+}
+
+void HostPlatform::dispatch(const Message& message)
+{
+    MainWindowProc(*this, message.message, message.wParam, message.lParam);
+}
+
+std::uint32_t HostPlatform::calendar_seconds()
+{
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+void HostPlatform::set_cursor_pos(std::int32_t, std::int32_t)
+{
+}
+
+// A new image begins: the back buffer takes the window's present size, so the
+// whole image is drawn at it. A buffer nothing has drawn on since it was made
+// is black on the window already.
+void HostPlatform::clear(const Rect&)
+{
+    const bool resized = follow_window_size();
+    std::uint32_t* pixels = back_buffer_.pixels();
+    if (pixels == nullptr || !(drawn_ || resized))
+        return;
+    drawn_ = false;
+    if (!resized)
+        std::fill_n(pixels, static_cast<std::size_t>(xres) * static_cast<std::size_t>(yres), 0u);
+    back_buffer_.show();
+}
+
+// A fresh buffer, black, when the window's size has changed: true if so. The
+// old one is kept when the new one cannot be had.
+bool HostPlatform::follow_window_size()
+{
+    if (width_ == back_buffer_.width() && height_ == back_buffer_.height())
+        return false;
+    XBackBuffer resized;
+    if (!resized.create(display_, window_, width_, height_))
+        return false;
+    back_buffer_.swap(resized);
+    xres = width_;
+    yres = height_;
+    return true;
+}
+
+// The hold ends early when a signal comes or the window is destroyed.
+void HostPlatform::sleep(std::uint32_t milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!stop_signals::requested() && !window_gone) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return;
+        if (stop_signals::wait(static_cast<std::uint32_t>(left), ConnectionNumber(display_)) && XPending(display_) > 0) {
+            XEvent event;
+            if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event))
+                window_gone = true;
+        }
+    }
+}
+
+// No one is there to click a box: the text goes to standard error.
+void HostPlatform::message_box(const char* text, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+}  // namespace velk

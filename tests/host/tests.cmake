@@ -1,0 +1,7 @@
+# The screen saver inside the real screen-saver host (xscreensaver on Xvfb, as
+# a user the script makes): needs root, skipped without it.
+add_test(NAME host_xscreensaver_e2e
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/xscreensaver_e2e.sh $<TARGET_FILE:velkflame>)
+set_tests_properties(host_xscreensaver_e2e PROPERTIES
+  ENVIRONMENT "VELKFLAME_RENDER=$<TARGET_FILE:velkflame-render>"
+  SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120)

@@ -1,8 +1,10 @@
 // The pass renderer: the chaos game, one pass of an image at a time.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "VelkFlameSS.h"
+#include "precondition.h"
 #include "renderer_detail.h"
 
 namespace velk::renderer {
@@ -18,6 +20,9 @@ void build_selection_table()
     double sum = 0.0;
     for (const XFRM& slot : x)
         sum += slot.density;
+    // With a sum of 0 (or NaN) the walk below would run past the last slot;
+    // above 0, r stays below the last t, which is that same sum.
+    require(sum > 0);
     double dr = 0.01 * sum;
     int j = 0;
     double t = x[0].density;
@@ -293,11 +298,17 @@ struct Frame {
     bool in_box; // the whole view lies inside the ±1000000 box
 };
 
+// A screen with no pixels gets a view of NaN edges, which every comparison
+// fails: no point is plotted, so nothing is stored before or past the buffer,
+// and the chaos game runs on as it would on a real screen.
 Frame current_frame()
 {
     const bool in_box = std::fabs(bounds.left) <= kEscape && std::fabs(bounds.right) <= kEscape &&
                         std::fabs(bounds.top) <= kEscape && std::fabs(bounds.bottom) <= kEscape;
-    return Frame{bounds, {size[0], size[1]}, static_cast<double>(xres), static_cast<double>(yres),
+    const bool empty = xres <= 0 || yres <= 0;
+    const double nowhere = std::numeric_limits<double>::quiet_NaN();
+    return Frame{empty ? DRECT{nowhere, nowhere, nowhere, nowhere} : bounds,
+                 {size[0], size[1]}, static_cast<double>(xres), static_cast<double>(yres),
                  xres, xres - 1, yres - 1, in_box};
 }
 

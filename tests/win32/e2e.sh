@@ -218,27 +218,23 @@ colours_of_one_palette()
 # held_image_matches SHOT: the shot, taken while the first image is held,
 # shows the engine's own picture of the preset to the pixel, for one of the
 # seconds the generator can have been seeded with. Wine brings a window's
-# pixels to the X screen when the program next handles messages, so the held
-# screen may still lack the last pass: 24 passes are accepted as well as 25,
-# with a few pixels of that pass.
+# pixels to the X screen at times of its own (when the program handles
+# messages, or a copy to the window comes long enough after the last one), so
+# the held screen may lack the last pass or part of it: any copy to the window
+# in the last three passes is accepted, within a few pixels.
 held_image_matches()
 {
-    [ -x "$work/preset_image" ] || { log "  preset_image was not built"; return 1; }
-    local seed passes differ best=
-    for seed in $(seq "$launched" "$parked"); do
-        for passes in 25 24; do
-            "$work/preset_image" "$seed" "$passes" >"$work/preset.ppm"
-            differ=$("$convert" "$1" "$work/preset.ppm" -compose difference -composite \
-                -fill white +opaque black -format "%[fx:mean*w*h]" info:)
-            differ=${differ%.*}
-            if [ "$differ" -le 100 ]; then
-                log "  held image: the engine's preset for seed $seed after $passes passes, $differ pixels apart"
-                return 0
-            fi
-            [ -z "$best" ] || [ "$differ" -lt "${best%% *}" ] && best="$differ pixels apart for seed $seed after $passes passes"
-        done
-    done
-    log "  held image is not the engine's preset: at best $best"
+    [ -x "$work/preset_match" ] || { log "  preset_match was not built"; return 1; }
+    local found apart
+    found=$("$convert" "$1" -depth 8 ppm:- | "$work/preset_match" "$launched" "$parked" 3) ||
+        { log "  preset_match failed"; return 1; }
+    apart=${found##*: }
+    apart=${apart%% *}
+    if [ "$apart" -le 100 ]; then
+        log "  held image: the engine's preset at $found"
+        return 0
+    fi
+    log "  held image is not the engine's preset: at best $found"
     return 1
 }
 
@@ -375,7 +371,7 @@ if [ ! -f "$scr" ]; then
 fi
 
 log "velkflame.scr: $scr"
-engine_tool palette_dump && "$work/palette_dump" >"$work/palettes.txt" && engine_tool preset_image ||
+engine_tool palette_dump && "$work/palette_dump" >"$work/palettes.txt" && engine_tool preset_match ||
     log "cannot build the engine's tools: the preset test will fail"
 start_x 24 && { wineboot -i >"$work/wineboot.log" 2>&1; stop_x; }
 

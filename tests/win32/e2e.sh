@@ -78,6 +78,8 @@ lit_pixels()
 # held_screen FILE: waits for the hold after an image, that is a screen with
 # flame pixels that has not changed for `still` milliseconds (a pass brings
 # new pixels to the screen far more often), and writes that screen to FILE.
+# A screen already returned does not count again: on a loaded machine the
+# pixels of a copy to the window can stall on their way to the X screen.
 readonly still=1500
 held_screen()
 {
@@ -91,14 +93,14 @@ held_screen()
         if ! cmp -s "$last" "$next"; then
             mv "$next" "$last"
             since=$(milliseconds)
-        elif [ $(($(milliseconds) - since)) -ge "$still" ]; then
+        elif [ $(($(milliseconds) - since)) -ge "$still" ] && ! cmp -s "$last" "$work/held.xwd"; then
             "$convert" xwd:"$last" png:"$1"
             lit=$(lit_pixels "$1")
-            [ "$lit" -gt 20000 ] && return 0
+            [ "$lit" -gt 20000 ] && { cp "$last" "$work/held.xwd"; return 0; }
             since=$(milliseconds) # still, but no flame yet
         fi
     done
-    log "  the screen never held a flame for $still ms"
+    log "  the screen never held a new flame for $still ms"
     return 1
 }
 
@@ -254,8 +256,15 @@ preset_colours()
 test_full_screen_preset()
 {
     launch
-    started && covers_screen && held_screen "$work/held.png" || return 1
-    preset_colours "$work/held.png" && held_image_matches "$work/held.png" || return 1
+    started && covers_screen || return 1
+    rm -f "$work/held.xwd"
+    local try
+    for try in 1 2 3; do
+        held_screen "$work/held.png" || return 1
+        preset_colours "$work/held.png" && held_image_matches "$work/held.png" && break
+        [ "$try" -lt 3 ] || return 1
+        log "  that still screen was not the hold: waiting for the next"
+    done
     xdotool key a
     ends_with_zero $ending
 }

@@ -322,9 +322,13 @@ TEST_F(Renderer, ScreenWithoutPixelsIsNeverDrawnInto)
 TEST(RendererDeathTest, SelectionTableNeedsAPositiveDensitySum)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (XFRM& slot : x)
-        slot.density = 0.0;
-    EXPECT_DEATH(renderer::build_selection_table(), "");
+    EXPECT_DEATH(
+        {
+            for (XFRM& slot : x)
+                slot.density = 0.0;
+            renderer::build_selection_table();
+        },
+        "");
 }
 
 TEST_F(Renderer, CopiesAtEvery8192ndPlottedIterationAndTheLast)

@@ -103,6 +103,39 @@ TEST(RandomXform, CheckFlameAfterSeed12345)
     }
 }
 
+TEST(RandomXform, CoefficientsAfterSeed12345FollowTheDraws)
+{
+    // Rebuilt from the draws alone: palette, slot count and shared variation
+    // take one draw each; then each slot takes c[0][0], c[0][1], c[1][0],
+    // c[1][1], c[2][0], c[2][1] (two draws apiece: coarse, then fine) and,
+    // mixed as this flame is, one draw for its variation.
+    velk::srand(12345);
+    const std::vector<std::int32_t> d = draws(3 + 13 * 5);
+    ASSERT_TRUE(d[1] % 12 == 8 || d[1] % 12 == 9) << "five slots";
+    ASSERT_LT(d[2] % 14, 7) << "each slot draws its own variation";
+    auto real11 = [](std::int32_t coarse, std::int32_t fine) {
+        return ((fine % 30519) * 1e-9 + (coarse % 32767) * 3.0518509475997192e-05) * 2 - 1;
+    };
+    velk::srand(12345);
+    random_xform(-1);
+    for (int i = 0; i < 5; i++) {
+        const std::int32_t* slot = &d[3 + 13 * i];
+        const double expected[3][2] = {{real11(slot[0], slot[1]), real11(slot[2], slot[3])},
+                                       {real11(slot[4], slot[5]), real11(slot[6], slot[7])},
+                                       {real11(slot[8], slot[9]), real11(slot[10], slot[11])}};
+        for (int row = 0; row < 3; row++)
+            for (int column = 0; column < 2; column++)
+                EXPECT_EQ(x[i].c[row][column], expected[row][column]) << "slot " << i << " c[" << row << "][" << column << "]";
+    }
+}
+
+TEST(RandomXformDeathTest, VariationPastTheSevenIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(random_xform(7), "");
+    EXPECT_DEATH(random_xform(1000), "");
+}
+
 TEST(RandomXform, SlotsInUseAndAboveThem)
 {
     for (std::uint32_t seed = 0; seed < 40; seed++) {

@@ -2,7 +2,9 @@
 // whole images pinned by hash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -48,6 +50,17 @@ protected:
         p.center[0] = 0.0;
         p.center[1] = 0.0;
         p.iter = iter;
+    }
+
+    // One slot of variation k at weight 1 whose affine map sends every point
+    // to (tx, ty); returns the first point the renderer computes from it.
+    std::array<double, 3> vary_once(int k, double tx, double ty)
+    {
+        fixed_point_flame(tx, ty, 0.0, 1);
+        x[0].var[0] = 0.0;
+        x[0].var[k] = 1.0;
+        firstimage = 1;
+        return observe_pass(0).front();
     }
 
     // Runs a pass and returns every point it computed.
@@ -123,15 +136,95 @@ TEST_F(Renderer, VariationsAtTheOrigin)
     };
     const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, -1}, {6, 0, 0}};
     for (const Case& c : cases) {
-        fixed_point_flame(0.0, 0.0, 0.0, 1);
-        x[0].var[0] = 0.0;
-        x[0].var[c.k] = 1.0;
-        firstimage = 1;
-        const auto points = observe_pass(0);
-        ASSERT_FALSE(points.empty());
-        EXPECT_EQ(points[0][0], c.nx) << "variation " << c.k;
-        EXPECT_EQ(points[0][1], c.ny) << "variation " << c.k;
+        const auto point = vary_once(c.k, 0.0, 0.0);
+        EXPECT_EQ(point[0], c.nx) << "variation " << c.k;
+        EXPECT_EQ(point[1], c.ny) << "variation " << c.k;
     }
+}
+
+TEST_F(Renderer, VariationsAtPointsOffTheAxes)
+{
+    // Worked out by hand. The points for horseshoe and polar are r·(sin a, cos a)
+    // with r = 2 (the angle is measured from the y axis), so horseshoe gives
+    // (−r·cos 2a, r·sin 2a) and polar (a/π, r − 1); swapped atan2 arguments
+    // would measure a from the x axis instead.
+    const double s3 = std::sqrt(3.0);
+    const double pi = 3.141592653589793;
+    const double w = std::sqrt(pi / 6); // swirl: r2 = π/6, sin 1/2, cos √3/2
+    struct Case {
+        int k;
+        double tx, ty, nx, ny;
+    };
+    const Case cases[] = {
+        {0, 0.75, -1.25, 0.75, -1.25},
+        {1, pi / 6, -pi / 2, 0.5, -1.0},
+        {2, 0.003, 0.004, 3000.0 / 26, 4000.0 / 26},  // r2 = 0.000025 + 0.000001
+        {2, -0.003, 0.004, -3000.0 / 26, 4000.0 / 26},
+        {3, 0.6 * w, 0.8 * w, (0.3 - 0.4 * s3) * w, (0.3 * s3 + 0.4) * w},
+        {4, s3, 1.0, 1.0, s3},                // a = π/3
+        {4, -1.0, -s3, -1.0, s3},             // a = −5π/6
+        {4, 1.0, -s3, -1.0, -s3},             // a = 5π/6
+        {5, s3, 1.0, 1.0 / 3, 1.0},
+        {5, -1.0, -s3, -5.0 / 6, 1.0},
+        {5, 1.0, -s3, 5.0 / 6, 1.0},
+        {6, -1.5, -2.0, -3.0, -1.0},
+        {6, 1.5, -2.0, 1.5, -1.0},
+        {6, -1.5, 2.0, -3.0, 2.0},
+        {6, 1.5, 2.0, 1.5, 2.0},
+    };
+    for (const Case& c : cases) {
+        const auto point = vary_once(c.k, c.tx, c.ty);
+        EXPECT_NEAR(point[0], c.nx, 1e-12) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
+        EXPECT_NEAR(point[1], c.ny, 1e-12) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
+    }
+}
+
+TEST_F(Renderer, AngleGuardIsTenToTheMinusTen)
+{
+    // Inside the ±1e-10 square (edges included) horseshoe's angle and polar's
+    // x are 0; just outside it atan2 decides: at (2e-10, 0) the angle is π/2,
+    // at (0, −2e-10) it is π, at (2e-10, −2e-10) 3π/4.
+    const double pi = 3.141592653589793;
+    struct Case {
+        int k;
+        double tx, ty, nx, ny;
+    };
+    const Case cases[] = {
+        {4, 1e-10, 1e-10, -1e-10, 1e-10},  // a = 0: (−ty, tx)
+        {4, -1e-10, 1e-10, -1e-10, -1e-10},
+        {4, 2e-10, 0.0, 2e-10, 0.0},       // a = π/2: (tx, 0)
+        {4, 0.0, -2e-10, -2e-10, 0.0},     // a = π: (ty, 0)
+        {5, 1e-10, 1e-10, 0.0, std::sqrt(2e-20) - 1},
+        {5, 1e-10, -1e-10, 0.0, std::sqrt(2e-20) - 1},
+        {5, -1e-10, -1e-10, 0.0, std::sqrt(2e-20) - 1},
+        {5, 2e-10, 0.0, 0.5, 2e-10 - 1},
+        {5, 0.0, -2e-10, 1.0, 2e-10 - 1},
+        {5, 2e-10, -2e-10, 0.75, std::sqrt(8e-20) - 1},
+        {5, -2e-10, 1e-10, -std::atan(2.0) / pi, std::sqrt(5e-20) - 1},
+    };
+    for (const Case& c : cases) {
+        const auto point = vary_once(c.k, c.tx, c.ty);
+        EXPECT_NEAR(point[0], c.nx, 1e-15) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
+        EXPECT_NEAR(point[1], c.ny, 1e-15) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
+    }
+}
+
+TEST_F(Renderer, StartPointDrawsXThenYThenColour)
+{
+    // The identity map shows the start point as the first computed point; its
+    // colour coordinate is halved on the way (the slot's colour is 0).
+    fixed_point_flame(0.0, 0.0, 0.0, 1);
+    x[0].c[0][0] = 1.0;
+    x[0].c[1][1] = 1.0;
+    velk::srand(777);
+    const double start_x = velkrandom11();
+    const double start_y = velkrandom11();
+    const double start_colour = velkrandom01();
+    velk::srand(777);
+    const auto first = observe_pass(0).front();
+    EXPECT_EQ(first[0], start_x);
+    EXPECT_EQ(first[1], start_y);
+    EXPECT_EQ(first[2], start_colour * 0.5);
 }
 
 TEST_F(Renderer, EdgesOfTheViewLandInTheEdgePixels)
@@ -163,11 +256,79 @@ TEST_F(Renderer, EdgesOfTheViewLandInTheEdgePixels)
 
 TEST_F(Renderer, ColourCoordinateZeroIsBlack)
 {
+    // On a white back buffer the plotted pixel is the one black pixel.
+    std::uint32_t* pixels = window.obtain();
+    std::fill(pixels, pixels + kWidth * kHeight, 0xFFFFFFu);
     fixed_point_flame(1.0, 1.0, 0.0, 100);
     paletteindex = 4;
     flame(0);
+    int black = 0;
     for (std::uint32_t pixel : window.pixels())
-        EXPECT_EQ(pixel, 0u);
+        black += pixel == 0;
+    EXPECT_EQ(black, 1);
+    EXPECT_EQ(window.at(kWidth / 2 + kWidth / 8, kHeight / 2 + kHeight / 6), 0u);
+}
+
+TEST_F(Renderer, WarmUpPlotsNothing)
+{
+    // A point reflected through the origin at every step alternates between two
+    // pixels; pass 0 of one plotted iteration runs 51 steps, so only the
+    // reflection of the start point may be lit, not the start point's side.
+    fixed_point_flame(0.0, 0.0, 1.0, 1);
+    x[0].c[0][0] = -1.0;
+    x[0].c[1][1] = -1.0;
+    paletteindex = 4;
+    const auto points = observe_pass(0);
+    ASSERT_EQ(points.size(), 51u);
+    ASSERT_GT(std::fabs(points[49][0] - points[50][0]) + std::fabs(points[49][1] - points[50][1]), 0.5);
+    int lit = 0;
+    for (std::uint32_t pixel : window.pixels())
+        lit += pixel != 0;
+    EXPECT_EQ(lit, 1);
+    const auto column = static_cast<std::int32_t>((points[50][0] + 4) * kWidth / 8);
+    const auto row = static_cast<std::int32_t>((points[50][1] + 3) * kHeight / 6);
+    EXPECT_NE(window.at(column, row), 0u);
+}
+
+TEST_F(Renderer, ScreenWithoutPixelsIsNeverDrawnInto)
+{
+    // A screen of zero width or height has no buffer to store into; the pass
+    // still runs its iterations, so the flames that follow stay the same.
+    struct Case {
+        std::int32_t width, height;
+    };
+    const Case cases[] = {{0, 0}, {0, kHeight}, {kWidth, 0}, {-1, kHeight}};
+    for (const Case& c : cases) {
+        std::int32_t next[2];
+        for (int run = 0; run < 2; run++) {
+            MemoryWindow screen(run == 0 ? kWidth : std::max(c.width, 0), run == 0 ? kHeight : c.height);
+            xres = run == 0 ? kWidth : c.width;
+            yres = run == 0 ? kHeight : c.height;
+            g_hWnd = &screen;
+            initialize();
+            firstimage = 1;
+            velk::srand(5);
+            flame(0);
+            flame(1);
+            next[run] = _lrand();
+            if (run == 1) {
+                EXPECT_EQ(screen.copies(), 0) << c.width << " x " << c.height;
+            }
+        }
+        EXPECT_EQ(next[1], next[0]) << c.width << " x " << c.height;
+    }
+}
+
+TEST(RendererDeathTest, SelectionTableNeedsAPositiveDensitySum)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            for (XFRM& slot : x)
+                slot.density = 0.0;
+            renderer::build_selection_table();
+        },
+        "");
 }
 
 TEST_F(Renderer, CopiesAtEvery8192ndPlottedIterationAndTheLast)

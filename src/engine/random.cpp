@@ -1,5 +1,6 @@
 // The random source and random flames.
 #include "VelkFlameSS.h"
+#include "precondition.h"
 
 namespace velk {
 
@@ -32,6 +33,7 @@ double velkrandom11()
 
 void random_xform(std::int32_t ivar)
 {
+    require(ivar < kVariations); // a weight index past the seven
     paletteindex = (_lrand() % 32767) % 12;
     p.active = xform_distrib[_lrand() % 12];
     std::int32_t var = ivar >= 0 ? ivar : var_distrib[_lrand() % 14];

@@ -1,8 +1,11 @@
 // The pass renderer: the chaos game, one pass of an image at a time.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "VelkFlameSS.h"
+#include "precondition.h"
 #include "renderer_detail.h"
 
 namespace velk::renderer {
@@ -18,6 +21,9 @@ void build_selection_table()
     double sum = 0.0;
     for (const XFRM& slot : x)
         sum += slot.density;
+    // With a sum of 0 (or NaN) the walk below would run past the last slot;
+    // above 0, r stays below the last t, which is that same sum.
+    require(sum > 0);
     double dr = 0.01 * sum;
     int j = 0;
     double t = x[0].density;
@@ -46,6 +52,9 @@ constexpr double kAngleGuard = 1e-10;
 // so the +0 changes nothing. For a whole flame, see common_shape.
 constexpr int kAnyShape = -1;
 constexpr int kPlain = 10;
+// A flame whose slots are each kPlain + 0 or kPlain + 1, as the preset's are:
+// the loop chooses between the two by a plain branch on the slot's shape.
+constexpr int kLinearOrSine = 20;
 
 // One slot as a pass uses it: what every step reads first, in one cache line,
 // then its enabled variations in ascending order and its shape.
@@ -113,6 +122,14 @@ void plan_variations()
         chosen[k] = &plan[xform_distrib[k]];
 }
 
+// Whether every slot of the selection table is kPlain + 0 or kPlain + 1.
+bool linear_or_sine()
+{
+    return std::all_of(std::begin(xform_distrib), std::end(xform_distrib), [](std::int32_t fn) {
+        return plan[fn].shape == kPlain + 0 || plan[fn].shape == kPlain + 1;
+    });
+}
+
 // The shape every slot of the selection table shares, or kAnyShape. When no
 // such slot's translation is −0, the sign of a zero in the point cannot reach
 // tx or ty (a sum is −0 only if all its terms are), the bounds test or the
@@ -123,7 +140,7 @@ int common_shape()
     bool signed_zero = false;
     for (std::int32_t fn : xform_distrib) {
         if (plan[fn].shape != shape)
-            return kAnyShape;
+            return linear_or_sine() ? kLinearOrSine : kAnyShape;
         signed_zero = signed_zero || has_signed_zero_translation(fn);
     }
     return shape >= 0 && shape < kPlain && !signed_zero ? kPlain + shape : shape;
@@ -256,7 +273,12 @@ template <int Shape>
 {
     if constexpr (Shape == kAnyShape)
         apply_any(slot, tx, ty, point);
-    else
+    else if constexpr (Shape == kLinearOrSine) {
+        if (slot.shape == kPlain + 1)
+            apply_single<kPlain + 1>(tx, ty, point);
+        else
+            apply_single<kPlain + 0>(tx, ty, point);
+    } else
         apply_single<Shape>(tx, ty, point);
 }
 
@@ -293,11 +315,17 @@ struct Frame {
     bool in_box; // the whole view lies inside the ±1000000 box
 };
 
+// A screen with no pixels gets a view of NaN edges, which every comparison
+// fails: no point is plotted, so nothing is stored before or past the buffer,
+// and the chaos game runs on as it would on a real screen.
 Frame current_frame()
 {
     const bool in_box = std::fabs(bounds.left) <= kEscape && std::fabs(bounds.right) <= kEscape &&
                         std::fabs(bounds.top) <= kEscape && std::fabs(bounds.bottom) <= kEscape;
-    return Frame{bounds, {size[0], size[1]}, static_cast<double>(xres), static_cast<double>(yres),
+    const bool empty = xres <= 0 || yres <= 0;
+    const double nowhere = std::numeric_limits<double>::quiet_NaN();
+    return Frame{empty ? DRECT{nowhere, nowhere, nowhere, nowhere} : bounds,
+                 {size[0], size[1]}, static_cast<double>(xres), static_cast<double>(yres),
                  xres, xres - 1, yres - 1, in_box};
 }
 
@@ -434,6 +462,7 @@ void run_pass(std::uint32_t iter, std::uint32_t* pixels, Observe observe)
     case kPlain + 4: iterate<kPlain + 4>(canvas, first, observe); break;
     case kPlain + 5: iterate<kPlain + 5>(canvas, first, observe); break;
     case kPlain + 6: iterate<kPlain + 6>(canvas, first, observe); break;
+    case kLinearOrSine: iterate<kLinearOrSine>(canvas, first, observe); break;
     default: iterate<kAnyShape>(canvas, first, observe); break;
     }
 }

@@ -35,28 +35,24 @@ log() { printf "%s\n" "$*"; }
 
 # --- the X screen --------------------------------------------------------
 
-free_display()
-{
-    local n=90
-    while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-    echo $n
-}
-
-# start_x DEPTH: a fresh screen of width × height at DEPTH bits per pixel.
+# start_x DEPTH: a fresh screen of width × height at DEPTH bits per pixel, on a
+# display number that Xvfb picks itself and writes to fd 3 once it is ready.
 start_x()
 {
-    local n
-    n=$(free_display)
-    Xvfb :$n -screen 0 ${width}x${height}x$1 -noreset -nolisten tcp >"$work/xvfb.$n.log" 2>&1 &
+    local number=
+    rm -f "$work/displayfd"
+    Xvfb -displayfd 3 -screen 0 ${width}x${height}x$1 -noreset -nolisten tcp \
+        3>"$work/displayfd" >>"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    display=:$n
-    export DISPLAY=$display
-    for _ in $(seq 100); do
-        xdpyinfo -display "$display" >/dev/null 2>&1 && return 0
+    for _ in $(seq 200); do
+        read -r number <"$work/displayfd" 2>/dev/null && [ -n "$number" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        number=
         sleep 0.1
     done
-    log "Xvfb on $display did not start"
-    return 1
+    [ -n "$number" ] || { log "Xvfb did not start: $(tail -3 "$work/xvfb.log")"; return 1; }
+    display=:$number
+    export DISPLAY=$display
 }
 
 stop_x()
@@ -70,9 +66,42 @@ stop_x()
     xvfb_pid=
 }
 
-screenshot() # FILE
+milliseconds() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# lit_pixels FILE: how many pixels of the image are not black.
+lit_pixels()
 {
-    xwd -root -display "$display" | "$convert" xwd:- png:"$1"
+    "$convert" "$1" -format %c histogram:info:- |
+        awk '!/#000000/ {sub(":", "", $1); n += $1} END {print n + 0}'
+}
+
+# held_screen FILE: waits for the hold after an image, that is a screen with
+# flame pixels that has not changed for `still` milliseconds (a pass brings
+# new pixels to the screen far more often), and writes that screen to FILE.
+# A screen already returned does not count again: on a loaded machine the
+# pixels of a copy to the window can stall on their way to the X screen.
+readonly still=1500
+held_screen()
+{
+    local last=$work/shot.a.xwd next=$work/shot.b.xwd since deadline lit
+    xwd -root -silent -display "$display" >"$last"
+    since=$(milliseconds)
+    deadline=$((since + 40000))
+    while [ "$(milliseconds)" -lt "$deadline" ]; do
+        sleep 0.1
+        xwd -root -silent -display "$display" >"$next"
+        if ! cmp -s "$last" "$next"; then
+            mv "$next" "$last"
+            since=$(milliseconds)
+        elif [ $(($(milliseconds) - since)) -ge "$still" ] && ! cmp -s "$last" "$work/held.xwd"; then
+            "$convert" xwd:"$last" png:"$1"
+            lit=$(lit_pixels "$1")
+            [ "$lit" -gt 20000 ] && { cp "$last" "$work/held.xwd"; return 0; }
+            since=$(milliseconds) # still, but no flame yet
+        fi
+    done
+    log "  the screen never held a new flame for $still ms"
+    return 1
 }
 
 # --- the program ---------------------------------------------------------
@@ -162,19 +191,18 @@ covers_screen()
 pointer() { xdotool getmouselocation | awk '{print $1, $2}'; }
 
 # engine_tool NAME: builds tests/win32/NAME.cpp against the engine, for this
-# machine, once.
+# machine. The tools are built before any test starts the program, so that no
+# compiler competes with it for the processor while its images are timed.
 engine_tool()
 {
-    [ -x "$work/$1" ] && return 0
-    g++ -std=c++17 -O2 -I"$root/src/engine" -o "$work/$1" "$here/$1.cpp" "$root"/src/engine/*.cpp
+    g++ -std=c++17 -O2 -ffp-contract=off -I"$root/src/engine" -o "$work/$1" "$here/$1.cpp" "$root"/src/engine/*.cpp
 }
 
 # colours_of_one_palette SHOT: "palette K" if every colour of the screen shot
 # is an entry of the engine's palette K, else what comes closest.
 colours_of_one_palette()
 {
-    [ -s "$work/palettes.txt" ] || { engine_tool palette_dump && "$work/palette_dump" >"$work/palettes.txt"; } ||
-        { echo "none: cannot read the engine's palettes"; return; }
+    [ -s "$work/palettes.txt" ] || { echo "none: cannot read the engine's palettes"; return; }
     "$convert" "$1" -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#' |
         sort -u >"$work/screen_colours.txt"
     awk 'NR == FNR {has[$1 " " $2] = 1; next}
@@ -192,60 +220,51 @@ colours_of_one_palette()
 # held_image_matches SHOT: the shot, taken while the first image is held,
 # shows the engine's own picture of the preset to the pixel, for one of the
 # seconds the generator can have been seeded with. Wine brings a window's
-# pixels to the X screen when the program next handles messages, so the held
-# screen may still lack the last pass: 24 passes are accepted as well as 25,
-# with a few pixels of that pass.
+# pixels to the X screen at times of its own (when the program handles
+# messages, or a copy to the window comes long enough after the last one), so
+# the held screen may lack the last pass or part of it: any copy to the window
+# in the last three passes is accepted, within a few pixels.
 held_image_matches()
 {
-    engine_tool preset_image || { log "  cannot build preset_image"; return 1; }
-    local seed passes differ best=
-    for seed in $(seq "$launched" "$parked"); do
-        for passes in 25 24; do
-            "$work/preset_image" "$seed" "$passes" >"$work/preset.ppm"
-            differ=$("$convert" "$1" "$work/preset.ppm" -compose difference -composite \
-                -fill white +opaque black -format "%[fx:mean*w*h]" info:)
-            differ=${differ%.*}
-            if [ "$differ" -le 100 ]; then
-                log "  held image: the engine's preset for seed $seed after $passes passes, $differ pixels apart"
-                return 0
-            fi
-            [ -z "$best" ] || [ "$differ" -lt "${best%% *}" ] && best="$differ pixels apart for seed $seed after $passes passes"
-        done
-    done
-    log "  held image is not the engine's preset: at best $best"
+    [ -x "$work/preset_match" ] || { log "  preset_match was not built"; return 1; }
+    local found apart
+    found=$("$convert" "$1" -depth 8 ppm:- | "$work/preset_match" "$launched" "$parked" 3) ||
+        { log "  preset_match failed"; return 1; }
+    apart=${found##*: }
+    apart=${apart%% *}
+    if [ "$apart" -le 100 ]; then
+        log "  held image: the engine's preset at $found"
+        return 0
+    fi
+    log "  held image is not the engine's preset: at best $found"
     return 1
 }
 
-# preset_on_screen FILE: waits for flame pixels, then checks that every colour
-# on the screen is an entry of palette 0, the preset's.
-preset_on_screen()
+# preset_colours SHOT: every colour on the screen is an entry of palette 0,
+# the preset's.
+preset_colours()
 {
-    local shot=$1 lit=0
-    for _ in $(seq 20); do
-        screenshot "$shot"
-        lit=$("$convert" "$shot" -format %c histogram:info:- |
-            awk '!/#000000/ {sub(":", "", $1); n += $1} END {print n + 0}')
-        [ "$lit" -gt 20000 ] && break
-        sleep 0.5
-    done
-    [ "$lit" -gt 20000 ] || { log "  only $lit flame pixels on the screen"; return 1; }
     local verdict
-    verdict=$(colours_of_one_palette "$shot")
+    verdict=$(colours_of_one_palette "$1")
     [ "$verdict" = "palette 0" ] || { log "  screen colours are not palette 0's ($verdict)"; return 1; }
-    log "  $lit flame pixels, $(wc -l <"$work/screen_colours.txt") colours, all of palette 0"
+    log "  $(lit_pixels "$1") flame pixels, $(wc -l <"$work/screen_colours.txt") colours, all of palette 0"
 }
 
 # --- the tests -------------------------------------------------------------
 
-# The first image takes well under a second here; then it is held 5 s.
+# The first image is the preset; then it is held 5 s, the screen unchanged.
 test_full_screen_preset()
 {
     launch
-    started && covers_screen && preset_on_screen "$work/flame.png" || return 1
-    local until_held=$((parked + 3 - $(date +%s)))
-    [ "$until_held" -le 0 ] || sleep "$until_held"
-    screenshot "$work/held.png"
-    held_image_matches "$work/held.png" || return 1
+    started && covers_screen || return 1
+    rm -f "$work/held.xwd"
+    local try
+    for try in 1 2 3; do
+        held_screen "$work/held.png" || return 1
+        preset_colours "$work/held.png" && held_image_matches "$work/held.png" && break
+        [ "$try" -lt 3 ] || return 1
+        log "  that still screen was not the hold: waiting for the next"
+    done
     xdotool key a
     ends_with_zero $ending
 }
@@ -361,6 +380,8 @@ if [ ! -f "$scr" ]; then
 fi
 
 log "velkflame.scr: $scr"
+engine_tool palette_dump && "$work/palette_dump" >"$work/palettes.txt" && engine_tool preset_match ||
+    log "cannot build the engine's tools: the preset test will fail"
 start_x 24 && { wineboot -i >"$work/wineboot.log" 2>&1; stop_x; }
 
 declare -A depth=([test_16_bit_screen_gives_the_error_box]=16)

@@ -8,6 +8,7 @@ gtest_discover_tests(render_options_tests)
 # Runs the built program; renders the same sequence in-process to compare.
 add_executable(render_program_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/program_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/targets_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/pngread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
 )

@@ -1,14 +1,11 @@
-// PNG output through libpng, into a temporary file that is renamed into place.
+// PNG output through libpng, into output files put in place when complete.
 #include "pngfile.h"
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -18,24 +15,28 @@ namespace {
 
 // Where libpng's output goes, and the first reason it failed.
 struct Sink {
-    std::FILE* file;
+    int fd;
     int error;
 };
 
+// libpng hands over whole chunks: written straight to the file, no buffering.
 void write_data(png_structp png, png_bytep data, std::size_t length)
 {
     auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, sink->file) != length) {
-        sink->error = errno ? errno : EIO;
-        png_error(png, "write failed");
+    while (length > 0) {
+        const ssize_t written = ::write(sink->fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            sink->error = written < 0 ? errno : EIO;
+            png_error(png, "write failed");
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
     }
 }
 
-void flush_data(png_structp png)
-{
-    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    std::fflush(sink->file);
-}
+void flush_data(png_structp) {}
 
 // libpng's own failures: keep quiet (the caller reports) and unwind.
 [[noreturn]] void on_error(png_structp png, png_const_charp)
@@ -85,41 +86,13 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     return 0;
 }
 
-// A hidden name beside path, unique to this process.
-std::string temporary_name(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + base + "." + std::to_string(::getpid()) + ".tmp";
-}
-
-[[noreturn]] void fail(const std::string& path, int error)
-{
-    throw WriteError("cannot write " + path + ": " + std::strerror(error));
-}
-
-// Writes the whole file to fd, makes it durable and closes fd; returns 0 or
-// an errno value.
-int write_file(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
-{
-    Sink sink{::fdopen(fd, "wb"), 0};
-    if (!sink.file) {
-        int error = errno;
-        ::close(fd);
-        return error;
-    }
-    int error = encode(sink, pixels, width, height, row);
-    if (!error && std::fflush(sink.file) != 0)
-        error = errno;
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (std::fclose(sink.file) != 0 && !error)
-        error = errno;
-    return error;
-}
-
 }  // namespace
+
+int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
+{
+    Sink sink{fd, 0};
+    return encode(sink, pixels, width, height, row);
+}
 
 PngWriter::PngWriter(std::int32_t width)
     : width_(width), row_(static_cast<std::size_t>(width) * 3)
@@ -128,17 +101,16 @@ PngWriter::PngWriter(std::int32_t width)
 
 void PngWriter::write(const std::string& path, const std::uint32_t* pixels, std::int32_t height)
 {
-    const std::string temp = temporary_name(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fail(path, errno);
-    int error = write_file(fd, pixels, width_, height, row_.data());
-    if (!error && std::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temp.c_str());
-        fail(path, error);
-    }
+    OutputFile file(path);
+    if (int error = write_png(file.fd(), pixels, width_, height, row_.data()))
+        file.fail(error);
+    file.commit();
+    written_.add(file.directory());
+}
+
+void PngWriter::sync()
+{
+    written_.sync();
 }
 
 void make_directory(const std::string& dir)

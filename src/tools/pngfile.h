@@ -2,32 +2,34 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "outfile.h"
+
 namespace velk::render {
 
-// An output that could not be written; the message names the path and the
-// system's reason.
-class WriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Encodes width × height pixels (row-major, 0x00RRGGBB) as a PNG file into fd,
+// using row (width × 3 bytes) as scratch. Returns 0 or an errno value.
+int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row);
 
 // Writes images of one width, reusing one row buffer for all of them.
 class PngWriter {
 public:
     explicit PngWriter(std::int32_t width);
 
-    // Writes width × height pixels (row-major, 0x00RRGGBB) to path: into a
-    // temporary file in the same directory, renamed to path once complete.
+    // Writes width × height pixels (row-major, 0x00RRGGBB) to path, or to the
+    // target of the link at path; it appears there only once complete.
     // Throws WriteError, leaving no file behind.
     void write(const std::string& path, const std::uint32_t* pixels, std::int32_t height);
+
+    // Makes the files written so far durable. Throws WriteError.
+    void sync();
 
 private:
     std::int32_t width_;
     std::vector<std::uint8_t> row_;
+    SyncList written_;
 };
 
 // Creates dir and its missing parents. Throws WriteError.

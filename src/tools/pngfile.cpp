@@ -57,7 +57,8 @@ void fill_row(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width
 
 // Encodes the image into sink. Returns 0 or an errno value. Holds nothing
 // with a destructor, so libpng's longjmp leaves no object behind.
-int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
+int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+           PngCompression compression)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -76,6 +77,8 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     // row prediction only adds entropy. Unfiltered rows come out about a third
     // smaller and encode faster.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, compression.level);
+    png_set_compression_strategy(png, compression.strategy);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < height; y++) {
         fill_row(row, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
@@ -88,10 +91,11 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
 
 }  // namespace
 
-int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
+int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+              PngCompression compression)
 {
     Sink sink{fd, 0};
-    return encode(sink, pixels, width, height, row);
+    return encode(sink, pixels, width, height, row, compression);
 }
 
 PngWriter::PngWriter(std::int32_t width)

@@ -5,13 +5,22 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "outfile.h"
 
 namespace velk::render {
 
+// How zlib packs the image data (rows are always unfiltered).
+struct PngCompression {
+    int level = Z_DEFAULT_COMPRESSION;
+    int strategy = Z_DEFAULT_STRATEGY;
+};
+
 // Encodes width × height pixels (row-major, 0x00RRGGBB) as a PNG file into fd,
 // using row (width × 3 bytes) as scratch. Returns 0 or an errno value.
-int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row);
+int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+              PngCompression compression = PngCompression{});
 
 // Writes images of one width, reusing one row buffer for all of them.
 class PngWriter {

@@ -3,8 +3,10 @@
 // directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -174,6 +176,28 @@ TEST(RenderTargets, ASecondRunIntoTheSameDirectoryFailsAtOnce)
         EXPECT_TRUE(std::regex_match(name, image_name)) << name;
     std::string error;
     EXPECT_EQ(read_png(out + "/flame-000.png", error).width, 8u) << error;
+}
+
+// Durability costs one sync per run, not one per image: a busy disk must not
+// set the pace.
+TEST(RenderTargets, SyncsOncePerRunNotPerImage)
+{
+    TempDir dir;
+    const std::string log = dir.path() + "/syncs.log";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    ::setenv("LD_PRELOAD", SYNC_LOG_LIBRARY, 1);
+    ::setenv("VELK_SYNC_LOG", log.c_str(), 1);
+    ::setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+    RunResult result = run_render({"--seed", "4", "--size", "16x12", "--images", "12", "--out", "out"}, dir.path());
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("VELK_SYNC_LOG");
+    asan ? ::setenv("ASAN_OPTIONS", asan, 1) : ::unsetenv("ASAN_OPTIONS");
+
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(dir.entries("out").size(), 12u);
+    const std::string calls = read_file(log);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
 }
 
 }  // namespace

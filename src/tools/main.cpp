@@ -6,11 +6,13 @@
 
 #include <unistd.h>
 
+#include "interrupt.h"
 #include "options.h"
 #include "outputs.h"
 #include "pngfile.h"
 #include "progress.h"
 #include "sequence.h"
+#include "writer.h"
 
 namespace {
 
@@ -25,16 +27,19 @@ void render(const Options& options)
     const std::uint32_t seed = options.seed_given ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
     std::fprintf(stderr, "velkflame-render: seed %u\n", seed);
     make_directory(options.out_dir);
+    const DirectoryLock lock(options.out_dir);
+    check_image_names(options.out_dir, options.images);
 
     FlameSequence sequence(options.width, options.height, seed);
-    PngWriter writer(options.width);
+    ImageWriter writer(options.width, options.height);
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.images);
     for (std::int32_t i = 0; i < options.images; i++) {
         const velk::MemoryWindow& image = sequence.next();
-        writer.write(options.out_dir + "/" + image_file_name(i, options.images), image.pixels().data(),
-                     options.height);
-        progress.image_done(i + 1);
+        writer.write(options.out_dir + "/" + image_file_name(i, options.images), image.pixels().data());
+        progress.image_done(writer.written());
     }
+    writer.finish();
+    progress.image_done(writer.written());
     progress.finish("wrote " + std::to_string(options.images) + (options.images == 1 ? " image" : " images")
                     + " of " + std::to_string(options.width) + "x" + std::to_string(options.height)
                     + ", seed " + std::to_string(seed) + ", to " + options.out_dir);
@@ -45,6 +50,7 @@ void write_palettes(const Options& options)
     const std::vector<std::uint32_t> strip = palette_strip(options.scale);
     PngWriter writer(velk::kPaletteEntries * options.scale);
     writer.write(options.palettes_file, strip.data(), velk::kPalettes * options.scale);
+    writer.sync();
 }
 
 }  // namespace
@@ -57,6 +63,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     const Options& options = parsed.options;
+    install_interrupt_handler();
     try {
         if (options.mode == Mode::help)
             std::fputs(usage_text(), stdout);

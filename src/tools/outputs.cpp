@@ -2,6 +2,7 @@
 #include "outputs.h"
 
 #include "VelkFlameSS.h"
+#include "outfile.h"
 
 namespace velk::render {
 
@@ -14,6 +15,12 @@ std::string image_file_name(std::int32_t index, std::int32_t total)
     if (number.size() < digits)
         number.insert(0, digits - number.size(), '0');
     return "flame-" + number + ".png";
+}
+
+void check_image_names(const std::string& dir, std::int32_t total)
+{
+    for (std::int32_t i = 0; i < total; i++)
+        output_target(dir + "/" + image_file_name(i, total));
 }
 
 std::vector<std::uint32_t> palette_strip(std::int32_t scale)

@@ -1,14 +1,11 @@
-// PNG output through libpng, into a temporary file that is renamed into place.
+// PNG output through libpng, into output files put in place when complete.
 #include "pngfile.h"
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -18,24 +15,28 @@ namespace {
 
 // Where libpng's output goes, and the first reason it failed.
 struct Sink {
-    std::FILE* file;
+    int fd;
     int error;
 };
 
+// libpng hands over whole chunks: written straight to the file, no buffering.
 void write_data(png_structp png, png_bytep data, std::size_t length)
 {
     auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, sink->file) != length) {
-        sink->error = errno ? errno : EIO;
-        png_error(png, "write failed");
+    while (length > 0) {
+        const ssize_t written = ::write(sink->fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            sink->error = written < 0 ? errno : EIO;
+            png_error(png, "write failed");
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
     }
 }
 
-void flush_data(png_structp png)
-{
-    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    std::fflush(sink->file);
-}
+void flush_data(png_structp) {}
 
 // libpng's own failures: keep quiet (the caller reports) and unwind.
 [[noreturn]] void on_error(png_structp png, png_const_charp)
@@ -56,7 +57,8 @@ void fill_row(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width
 
 // Encodes the image into sink. Returns 0 or an errno value. Holds nothing
 // with a destructor, so libpng's longjmp leaves no object behind.
-int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
+int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+           PngCompression compression)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -75,6 +77,8 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     // row prediction only adds entropy. Unfiltered rows come out about a third
     // smaller and encode faster.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, compression.level);
+    png_set_compression_strategy(png, compression.strategy);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < height; y++) {
         fill_row(row, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
@@ -85,41 +89,14 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     return 0;
 }
 
-// A hidden name beside path, unique to this process.
-std::string temporary_name(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + base + "." + std::to_string(::getpid()) + ".tmp";
-}
-
-[[noreturn]] void fail(const std::string& path, int error)
-{
-    throw WriteError("cannot write " + path + ": " + std::strerror(error));
-}
-
-// Writes the whole file to fd, makes it durable and closes fd; returns 0 or
-// an errno value.
-int write_file(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
-{
-    Sink sink{::fdopen(fd, "wb"), 0};
-    if (!sink.file) {
-        int error = errno;
-        ::close(fd);
-        return error;
-    }
-    int error = encode(sink, pixels, width, height, row);
-    if (!error && std::fflush(sink.file) != 0)
-        error = errno;
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (std::fclose(sink.file) != 0 && !error)
-        error = errno;
-    return error;
-}
-
 }  // namespace
+
+int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+              PngCompression compression)
+{
+    Sink sink{fd, 0};
+    return encode(sink, pixels, width, height, row, compression);
+}
 
 PngWriter::PngWriter(std::int32_t width)
     : width_(width), row_(static_cast<std::size_t>(width) * 3)
@@ -128,17 +105,16 @@ PngWriter::PngWriter(std::int32_t width)
 
 void PngWriter::write(const std::string& path, const std::uint32_t* pixels, std::int32_t height)
 {
-    const std::string temp = temporary_name(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fail(path, errno);
-    int error = write_file(fd, pixels, width_, height, row_.data());
-    if (!error && std::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temp.c_str());
-        fail(path, error);
-    }
+    OutputFile file(path);
+    if (int error = write_png(file.fd(), pixels, width_, height, row_.data()))
+        file.fail(error);
+    file.commit();
+    written_.add(file.directory());
+}
+
+void PngWriter::sync()
+{
+    written_.sync();
 }
 
 void make_directory(const std::string& dir)

@@ -2,32 +2,47 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "outfile.h"
+
 namespace velk::render {
 
-// An output that could not be written; the message names the path and the
-// system's reason.
-class WriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// How zlib packs the image data (rows are always unfiltered). The default,
+// level 6 with the default strategy, was kept by measurement on flames at
+// 1920 × 1080 (bench/png_bench): every faster setting makes larger files
+// (level 5 +5 %, level 1 +12 %, RLE +72 %), and levels 7 to 9 save at most
+// 2.4 % for 1.3 to 5 times the time.
+struct PngCompression {
+    int level = Z_DEFAULT_COMPRESSION;
+    int strategy = Z_DEFAULT_STRATEGY;
 };
+
+// Encodes width × height pixels (row-major, 0x00RRGGBB) as a PNG file into fd,
+// using row (width × 3 bytes) as scratch. Returns 0 or an errno value.
+int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+              PngCompression compression = PngCompression{});
 
 // Writes images of one width, reusing one row buffer for all of them.
 class PngWriter {
 public:
     explicit PngWriter(std::int32_t width);
 
-    // Writes width × height pixels (row-major, 0x00RRGGBB) to path: into a
-    // temporary file in the same directory, renamed to path once complete.
+    // Writes width × height pixels (row-major, 0x00RRGGBB) to path, or to the
+    // target of the link at path; it appears there only once complete.
     // Throws WriteError, leaving no file behind.
     void write(const std::string& path, const std::uint32_t* pixels, std::int32_t height);
+
+    // Makes the files written so far durable. Throws WriteError.
+    void sync();
 
 private:
     std::int32_t width_;
     std::vector<std::uint8_t> row_;
+    SyncList written_;
 };
 
 // Creates dir and its missing parents. Throws WriteError.

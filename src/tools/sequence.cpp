@@ -10,21 +10,23 @@ constexpr std::uint32_t kPassesPerImage = 25;
 }  // namespace
 
 FlameSequence::FlameSequence(std::int32_t width, std::int32_t height, std::uint32_t seed)
-    : window_(width, height)
+    : first_(width, height), second_(width, height)
 {
     xres = width;
     yres = height;
-    g_hWnd = &window_;
+    g_hWnd = &first_;
     initialize();
     srand(seed);
 }
 
 const velk::MemoryWindow& FlameSequence::next()
 {
-    window_.clear();
+    drawing_ = drawing_ == &first_ ? &second_ : &first_;
+    g_hWnd = drawing_;
+    drawing_->clear();
     for (std::uint32_t pass = 0; pass < kPassesPerImage; pass++)
         flame(pass);
-    return window_;
+    return *drawing_;
 }
 
 }  // namespace velk::render

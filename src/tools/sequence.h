@@ -15,12 +15,15 @@ public:
     // screen saver's order.
     FlameSequence(std::int32_t width, std::int32_t height, std::uint32_t seed);
 
-    // Renders the next image: clear to black, then its 25 passes. The result
-    // stays valid until the next call.
+    // Renders the next image: clear to black, then its 25 passes. Images go
+    // alternately into two windows, so the result stays valid and unchanged
+    // until the call after next (while it is written, the next one renders).
     const velk::MemoryWindow& next();
 
 private:
-    velk::MemoryWindow window_;
+    velk::MemoryWindow first_;
+    velk::MemoryWindow second_;
+    velk::MemoryWindow* drawing_ = &second_;
 };
 
 }  // namespace velk::render

@@ -1,6 +1,8 @@
 // velkflame-render's command line, and the names it gives its files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "options.h"
 #include "outputs.h"
 #include "progress.h"
@@ -96,6 +98,37 @@ TEST(RenderOptions, RefusesBadCommandLinesNamingTheOption)
         EXPECT_NE(result.error.find(option), std::string::npos)
             << ::testing::PrintToString(args) << " gave: " << result.error;
         EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+    }
+}
+
+// A bad value is echoed short and on one line: control characters and bytes
+// that are not UTF-8 escaped, valid UTF-8 kept, anything past 60 characters cut.
+TEST(RenderOptions, EchoesABadValueShortAndOnOneLine)
+{
+    const std::string long_value(131072, '7');
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--seed", "1\n2"}, "not '1\\n2'"},
+        {{"--seed", "\t\r\x1b[2J\x7f"}, "not '\\t\\r\\x1b[2J\\x7f'"},
+        {{"--size", "\xff\xfe x"}, "not '\\xff\\xfe x'"},
+        {{"--size", "\xc3"}, "not '\\xc3'"},
+        {{"--size", "\xe2\x82"}, "not '\\xe2\\x82'"},
+        {{"--size", "\xc0\xaf"}, "not '\\xc0\\xaf'"},
+        {{"--size", "\xed\xa0\x80"}, "not '\\xed\\xa0\\x80'"},
+        {{"--size", "\xc2\x9b"}, "not '\\xc2\\x9b'"},
+        {{"--size", "back\\slash"}, "not 'back\\\\slash'"},
+        {{"--size", "caf\xc3\xa9 \xe2\x82\xac"}, "not 'caf\xc3\xa9 \xe2\x82\xac'"},
+        {{"--seed", long_value}, "not '" + std::string(60, '7') + "...'"},
+        {{"--seed", std::string(59, '7') + "\xc3\xa9\xc3\xa9"}, "not '" + std::string(59, '7') + "\xc3\xa9...'"},
+        {{"--bad\n" + long_value}, "unknown option '--bad\\n" + std::string(54, '7') + "...'"},
+        {{"--seed", "1", "\n"}, "unexpected argument '\\n'"},
+    };
+    for (const auto& [args, part] : cases) {
+        ParseResult result = parse_options(args);
+        EXPECT_NE(result.error.find(part), std::string::npos) << "got: " << result.error;
+        EXPECT_LT(result.error.size(), 200u) << result.error;
+        EXPECT_TRUE(std::none_of(result.error.begin(), result.error.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            << result.error;
     }
 }
 

@@ -17,7 +17,8 @@
 
 namespace {
 
-// In the child: no return.
+// In the child: no return. The ending signals get their default action and
+// are unblocked, whatever the test runner set, as from an ordinary shell.
 [[noreturn]] void exec_child(const std::vector<std::string>& args, const std::string& dir, int out_fd, int err_fd,
                              long file_size_limit)
 {
@@ -25,6 +26,13 @@ namespace {
         ::_exit(127);
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        ::signal(sig, SIG_DFL);
+        ::sigaddset(&ending, sig);
+    }
+    ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
     if (file_size_limit > 0) {
         // Writes past the limit then fail with EFBIG instead of killing the program.
         ::signal(SIGXFSZ, SIG_IGN);
@@ -68,26 +76,52 @@ void drain(int out_fd, int err_fd, RunResult& result)
 }  // namespace
 
 // Pipes, not files, carry the output: a file size limit must not cut it short.
-RunResult run_render(const std::vector<std::string>& args, const std::string& dir, long file_size_limit)
+RenderProcess::RenderProcess(const std::vector<std::string>& args, const std::string& dir, long file_size_limit)
 {
     int out_pipe[2];
     int err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)
         throw std::runtime_error("cannot make a pipe");
-    pid_t child = ::fork();
-    if (child == 0) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
         exec_child(args, dir, out_pipe[1], err_pipe[1], file_size_limit);
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    out_fd_ = out_pipe[0];
+    err_fd_ = err_pipe[0];
+}
+
+RenderProcess::~RenderProcess()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        finish();
+    }
+}
+
+void RenderProcess::send(int sig) const
+{
+    ::kill(pid_, sig);
+}
+
+RunResult RenderProcess::finish()
+{
     RunResult result;
-    drain(out_pipe[0], err_pipe[0], result);
+    drain(out_fd_, err_fd_, result);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
+}
+
+RunResult run_render(const std::vector<std::string>& args, const std::string& dir, long file_size_limit)
+{
+    return RenderProcess(args, dir, file_size_limit).finish();
 }
 
 TempDir::TempDir()

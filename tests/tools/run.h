@@ -4,14 +4,38 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 struct RunResult {
     int exit_code = -1;   // -1 if it did not exit normally
+    int signal = 0;       // the signal that ended it, or 0
     std::string out;      // standard output
     std::string err;      // standard error
 };
 
-// Runs the program with args in directory dir. A file_size_limit above 0
-// caps the size of any file it writes, as a full disk would.
+// The program started in the background, in directory dir, with the ending
+// signals at their default action. A file_size_limit above 0 caps the size
+// of any file it writes, as a full disk would.
+class RenderProcess {
+public:
+    RenderProcess(const std::vector<std::string>& args, const std::string& dir, long file_size_limit = 0);
+    // Kills and reaps it if finish() was not called.
+    ~RenderProcess();
+    RenderProcess(const RenderProcess&) = delete;
+    RenderProcess& operator=(const RenderProcess&) = delete;
+
+    // Sends it signal sig.
+    void send(int sig) const;
+    // Reads what it says to the end and waits for it to end.
+    RunResult finish();
+
+private:
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+};
+
+// Runs the program to its end (see RenderProcess).
 RunResult run_render(const std::vector<std::string>& args, const std::string& dir, long file_size_limit = 0);
 
 // A fresh empty directory, removed with everything in it when destroyed.

@@ -8,6 +8,7 @@ gtest_discover_tests(render_options_tests)
 # Runs the built program; renders the same sequence in-process to compare.
 add_executable(render_program_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/program_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/targets_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/pngread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
 )
@@ -15,3 +16,9 @@ target_link_libraries(render_program_tests PRIVATE velkflame_engine PNG::PNG GTe
 target_compile_definitions(render_program_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>")
 add_dependencies(render_program_tests velkflame-render)
 gtest_discover_tests(render_program_tests)
+
+# Logs velkflame-render's syncs when preloaded, to count them.
+add_library(render_sync_log MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tools/sync_log.cpp)
+target_link_libraries(render_sync_log PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(render_program_tests PRIVATE SYNC_LOG_LIBRARY="$<TARGET_FILE:render_sync_log>")
+add_dependencies(render_program_tests render_sync_log)

@@ -54,9 +54,19 @@ void fill_row(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width
     }
 }
 
+void fill_row_rgba(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width)
+{
+    for (std::int32_t i = 0; i < width; i++) {
+        for (int byte = 0; byte < 3; byte++)
+            row[4 * i + byte] = static_cast<std::uint8_t>(pixels[i] >> (16 - 8 * byte));
+        row[4 * i + 3] = static_cast<std::uint8_t>(pixels[i] >> 24);
+    }
+}
+
 // Encodes the image into sink. Returns 0 or an errno value. Holds nothing
 // with a destructor, so libpng's longjmp leaves no object behind.
-int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
+int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+           bool alpha)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -70,14 +80,14 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     }
     png_set_write_fn(png, &sink, write_data, flush_data);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Flames are scattered points on black with unrelated neighbouring colours:
     // row prediction only adds entropy. Unfiltered rows come out about a third
     // smaller and encode faster.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < height; y++) {
-        fill_row(row, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
+        (alpha ? fill_row_rgba : fill_row)(row, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);
@@ -101,7 +111,8 @@ std::string temporary_name(const std::string& path)
 
 // Writes the whole file to fd, makes it durable and closes fd; returns 0 or
 // an errno value.
-int write_file(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row)
+int write_file(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
+               bool alpha)
 {
     Sink sink{::fdopen(fd, "wb"), 0};
     if (!sink.file) {
@@ -109,7 +120,7 @@ int write_file(int fd, const std::uint32_t* pixels, std::int32_t width, std::int
         ::close(fd);
         return error;
     }
-    int error = encode(sink, pixels, width, height, row);
+    int error = encode(sink, pixels, width, height, row, alpha);
     if (!error && std::fflush(sink.file) != 0)
         error = errno;
     if (!error && ::fsync(fd) != 0)
@@ -121,8 +132,8 @@ int write_file(int fd, const std::uint32_t* pixels, std::int32_t width, std::int
 
 }  // namespace
 
-PngWriter::PngWriter(std::int32_t width)
-    : width_(width), row_(static_cast<std::size_t>(width) * 3)
+PngWriter::PngWriter(std::int32_t width, bool alpha)
+    : width_(width), alpha_(alpha), row_(static_cast<std::size_t>(width) * (alpha ? 4 : 3))
 {
 }
 
@@ -132,7 +143,7 @@ void PngWriter::write(const std::string& path, const std::uint32_t* pixels, std:
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         fail(path, errno);
-    int error = write_file(fd, pixels, width_, height, row_.data());
+    int error = write_file(fd, pixels, width_, height, row_.data(), alpha_);
     if (!error && std::rename(temp.c_str(), path.c_str()) != 0)
         error = errno;
     if (error) {

@@ -1,4 +1,4 @@
-// PNG output: 8-bit RGB, no alpha, never left half-written under its final name.
+// PNG output: 8-bit RGB or RGBA, never left half-written under its final name.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ public:
 // Writes images of one width, reusing one row buffer for all of them.
 class PngWriter {
 public:
-    explicit PngWriter(std::int32_t width);
+    // alpha: the pixels are 0xAARRGGBB and the files RGBA.
+    explicit PngWriter(std::int32_t width, bool alpha = false);
 
     // Writes width × height pixels (row-major, 0x00RRGGBB) to path: into a
     // temporary file in the same directory, renamed to path once complete.
@@ -27,6 +28,7 @@ public:
 
 private:
     std::int32_t width_;
+    bool alpha_;
     std::vector<std::uint8_t> row_;
 };
 

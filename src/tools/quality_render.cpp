@@ -1,0 +1,135 @@
+// The --quality render's threads. Sampling runs in batches of one chunk per
+// thread; each batch's hits are then added band by band, every thread one band
+// of cells, the chunks in index order, so each cell sees its hits in the same
+// order whatever the thread count. Tone mapping and filtering split the rows.
+#include "quality_render.h"
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+namespace velk::render {
+
+namespace {
+
+// The log-density reaches full light at about e^(1/kLight) times the mean
+// hits per cell, times brightness.
+constexpr double kLight = 0.25;
+
+// Runs work(0) to work(count − 1), each on its own thread.
+void in_parallel(std::int32_t count, const std::function<void(std::int32_t)>& work)
+{
+    std::vector<std::thread> helpers;
+    for (std::int32_t i = 1; i < count; i++)
+        helpers.emplace_back(work, i);
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Rows first to last − 1 of `rows`, the share of part `part` of `parts`.
+std::int64_t share(std::int64_t rows, std::int32_t part, std::int32_t parts)
+{
+    return rows * part / parts;
+}
+
+std::uint64_t total_samples(std::int32_t width, std::int32_t height, const QualityOptions& quality)
+{
+    return std::uint64_t(quality.samples) * std::uint64_t(width) * std::uint64_t(height);
+}
+
+}  // namespace
+
+std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                                   std::int32_t threads)
+{
+    const std::uint64_t s = std::uint64_t(quality.supersample);
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    const std::uint64_t histogram = pixels * s * s * kCellBytes;
+    const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
+    const std::uint64_t images = 2 * pixels * sizeof(std::uint32_t); // this render's and the screen saver's
+    const std::uint64_t per_thread = 2 * kChunkSamples * sizeof(HitRecord) // hit records, grown by doubling
+                                     + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
+    return histogram + intermediate + images + std::uint64_t(threads) * per_thread;
+}
+
+std::int32_t quality_threads(const QualityOptions& quality)
+{
+    if (quality.threads > 0)
+        return quality.threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<std::int32_t>(std::clamp<unsigned>(cores, 1, kMaxThreads));
+}
+
+QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality)
+    : width_(width), height_(height), quality_(quality), threads_(quality_threads(quality)),
+      histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
+      kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
+      intermediate_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(histogram_.rows()) * kChannels),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+{
+    const double per_cell = double(quality.samples) / (double(quality.supersample) * quality.supersample);
+    tone_ = ToneParams{1 / per_cell, kLight * quality.brightness, quality.gamma, quality.vibrancy};
+    const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
+    for (HitBands& hits : hits_) {
+        hits.cells_per_band = (cells + std::uint64_t(threads_) - 1) / std::uint64_t(threads_);
+        hits.bands.resize(static_cast<std::size_t>(threads_));
+    }
+}
+
+const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& flame, std::uint32_t seed,
+                                                          std::uint32_t image)
+{
+    accumulate(flame, seed, image);
+    filter_across();
+    filter_down();
+    return pixels_;
+}
+
+void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
+{
+    for (std::int64_t y = 0; y < histogram_.rows(); y++)
+        std::fill(histogram_.row(y), histogram_.row(y) + histogram_.columns(), Cell{0, 0, 0, 0});
+    const std::uint64_t samples = total_samples(width_, height_, quality_);
+    const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
+    const Grid grid{histogram_.columns(), histogram_.rows()};
+    for (std::uint64_t first = 0; first < chunks; first += std::uint64_t(threads_)) {
+        const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), chunks - first));
+        in_parallel(batch, [&](std::int32_t t) {
+            const std::uint64_t chunk = first + std::uint64_t(t);
+            HitBands& hits = hits_[static_cast<std::size_t>(t)];
+            for (auto& band : hits.bands)
+                band.clear();
+            SampleStream stream(seed, image, chunk);
+            sample_chunk(flame, grid, stream, std::min(kChunkSamples, samples - chunk * kChunkSamples), hits);
+        });
+        in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch), flame); });
+    }
+    lit_ = histogram_.hits() > 0;
+}
+
+void QualityRenderer::merge_band(int band, std::size_t chunks, const FlameSnapshot& flame)
+{
+    const auto& colours = palette[flame.paletteindex];
+    for (std::size_t t = 0; t < chunks; t++)
+        for (HitRecord hit : hits_[t].bands[static_cast<std::size_t>(band)])
+            histogram_.add(hit, colours);
+}
+
+void QualityRenderer::filter_across()
+{
+    in_parallel(threads_, [&](std::int32_t t) {
+        velk::filter_across(histogram_, tone_, kernel_, width_, share(histogram_.rows(), t, threads_),
+                            share(histogram_.rows(), t + 1, threads_), intermediate_.data());
+    });
+}
+
+void QualityRenderer::filter_down()
+{
+    in_parallel(threads_, [&](std::int32_t t) {
+        velk::filter_down(intermediate_.data(), histogram_.rows(), kernel_, width_, quality_.transparent,
+                          share(height_, t, threads_), share(height_, t + 1, threads_), pixels_.data());
+    });
+}
+
+}  // namespace velk::render

@@ -114,8 +114,7 @@ void sample_chunk(const FlameSnapshot& flame, Grid grid, SampleStream& stream, s
         walk.step();
         const double* point = walk.point();
         if (map.inside(point)) {
-            const std::uint64_t cell = map.cell(point);
-            hits.bands[cell / hits.cells_per_band].push_back(hit_record(cell, colour_slot(point[2])));
+            hits.add(map.cell(point), colour_slot(point[2]));
         }
     }
 }

@@ -23,11 +23,19 @@ struct FlameSnapshot {
 // The flame the engine holds now; valid once the image's pass 0 has run.
 FlameSnapshot snapshot_flame();
 
-// Hit records sorted by cell into bands of cells_per_band cells each, so that
-// each band can be added to the histogram on its own.
+// Hit records sorted by cell into bands of cells, so that each band can be
+// added to the histogram on its own: cell c goes to band c · band_scale,
+// truncated (a multiply where a division would cost ten times as much).
 struct HitBands {
-    std::uint64_t cells_per_band = 1;
+    double band_scale = 0;
     std::vector<std::vector<HitRecord>> bands;
+
+    void add(std::uint64_t cell, std::uint32_t slot)
+    {
+        std::size_t band = static_cast<std::size_t>(static_cast<double>(cell) * band_scale);
+        band = band < bands.size() ? band : bands.size() - 1;
+        bands[band].push_back(hit_record(cell, slot));
+    }
 };
 
 // A histogram's shape over the flame's view.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace velk {
@@ -32,8 +34,12 @@ inline HitRecord hit_record(std::uint64_t cell, std::uint32_t slot)
 
 class Histogram {
 public:
-    // columns × rows empty cells.
+    // columns × rows empty cells, from memory the system hands out zeroed:
+    // its pages are touched only as hits land.
     Histogram(std::int64_t columns, std::int64_t rows);
+
+    // Empties rows first to last − 1.
+    void clear(std::int64_t first, std::int64_t last);
 
     // Adds the hit to its cell in the colour that colours[slot] gives
     // (red, green, blue); a full cell ignores it.
@@ -49,18 +55,35 @@ public:
         cell.blue += rgb[2];
     }
 
+    // Adds hits in order, fetching each cell's memory a few hits ahead: the
+    // cells are scattered over a buffer far larger than the caches.
+    void add_all(const std::vector<HitRecord>& hits, const std::uint8_t (*colours)[3])
+    {
+        constexpr std::size_t kAhead = 16;
+        const std::size_t count = hits.size();
+        for (std::size_t i = 0; i < count; i++) {
+            if (i + kAhead < count)
+                __builtin_prefetch(&cells_[hits[i + kAhead] >> 8], 1);
+            add(hits[i], colours);
+        }
+    }
+
     std::int64_t columns() const { return columns_; }
     std::int64_t rows() const { return rows_; }
     // Row y's cells, left to right.
-    const Cell* row(std::int64_t y) const { return cells_.data() + y * columns_; }
-    Cell* row(std::int64_t y) { return cells_.data() + y * columns_; }
+    const Cell* row(std::int64_t y) const { return cells_.get() + y * columns_; }
+    Cell* row(std::int64_t y) { return cells_.get() + y * columns_; }
     // The total of all cells' counts.
     std::uint64_t hits() const;
 
 private:
+    struct Free {
+        void operator()(Cell* cells) const { std::free(cells); }
+    };
+
     std::int64_t columns_;
     std::int64_t rows_;
-    std::vector<Cell> cells_;
+    std::unique_ptr<Cell[], Free> cells_;
 };
 
 }  // namespace velk

@@ -75,17 +75,18 @@ Light tone_cell(const Cell& cell, const ToneParams& params)
 {
     if (cell.count == 0)
         return Light{0, 0, 0, 0};
-    const double a = std::min(1.0, params.brightness * std::log(1 + params.k * cell.count));
+    // a may pass 1: dense cells then brighten their colour towards white.
+    const double a = params.brightness * std::log(1 + params.k * cell.count);
     const double inverse_gamma = 1 / params.gamma;
-    const double alpha = std::pow(a, inverse_gamma);
+    const double lift = std::pow(a, inverse_gamma);
     const double scale = 1 / (255.0 * cell.count);
     const double mean[3] = {cell.red * scale, cell.green * scale, cell.blue * scale};
     double channel[3];
     for (int c = 0; c < 3; c++) {
         const double per_channel = params.vibrancy < 1 ? std::pow(mean[c] * a, inverse_gamma) : 0.0;
-        channel[c] = params.vibrancy * mean[c] * alpha + (1 - params.vibrancy) * per_channel;
+        channel[c] = std::min(1.0, params.vibrancy * mean[c] * lift + (1 - params.vibrancy) * per_channel);
     }
-    return Light{channel[0], channel[1], channel[2], alpha};
+    return Light{channel[0], channel[1], channel[2], std::min(1.0, lift)};
 }
 
 Kernel gaussian_kernel(std::int64_t factor, double sigma)

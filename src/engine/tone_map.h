@@ -12,7 +12,7 @@ namespace velk {
 // How counts and colour sums become light.
 struct ToneParams {
     double k;          // density scale: log(1 + k·count); about 1 / the mean hits per cell
-    double brightness; // multiplies the log-density, which is then clipped to 1
+    double brightness; // multiplies the log-density
     double gamma;      // the density and colours are raised to 1/gamma
     double vibrancy;   // 1: gamma on the density alone (colours stay saturated); 0: on each channel
 };
@@ -26,8 +26,9 @@ struct Light {
 };
 
 // The light of one cell. An empty cell is black with alpha 0. With the mean
-// colour m (0 to 1) and a = min(1, brightness · log(1 + k · count)), alpha is
-// a^(1/gamma) and each channel vibrancy · m · alpha + (1 − vibrancy) · (m · a)^(1/gamma).
+// colour m (0 to 1) and a = brightness · log(1 + k · count), each channel is
+// vibrancy · m · a^(1/gamma) + (1 − vibrancy) · (m · a)^(1/gamma) and alpha
+// is a^(1/gamma), each clipped to 1.
 Light tone_cell(const Cell& cell, const ToneParams& params);
 
 // A Gaussian from cells to pixels, `factor` cells a pixel: pixel X's value is

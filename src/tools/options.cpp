@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "  --help          print this text\n"
     "\n"
     "Smooth images (accumulated, tone-mapped) of the same flames:\n"
-    "  --quality Q     Q samples per pixel, 1 to 100000 (100 is smooth at 1920x1080)\n"
+    "  --quality [Q]   Q samples per pixel, 1 to 100000 (default 100)\n"
     "  --supersample N histogram cells per pixel along each side, 1 to 8 (default 3)\n"
     "  --gamma G       0.1 to 10 (default 2.5)\n"
     "  --brightness B  0.01 to 100 (default 1)\n"
@@ -121,6 +121,8 @@ private:
             return;
         }
         std::optional<std::string> value = inline_value;
+        if (!value && name == "--quality" && (next_ == args_.size() || args_[next_].rfind("--", 0) == 0))
+            value = std::to_string(kDefaultQuality); // --quality alone: the default budget
         if (!value && next_ < args_.size())
             value = args_[next_++];
         if (!value) {

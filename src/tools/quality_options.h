@@ -19,6 +19,8 @@ struct QualityOptions {
     std::uint64_t max_memory_mib = 4096;
 };
 
+// The budget of a bare --quality: smooth at 1920x1080 in a few seconds on two cores.
+constexpr std::int32_t kDefaultQuality = 100;
 constexpr std::int32_t kMaxQuality = 100000;
 constexpr std::int32_t kMaxSupersample = 8;
 constexpr std::int32_t kMaxThreads = 256;

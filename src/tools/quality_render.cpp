@@ -12,9 +12,9 @@ namespace velk::render {
 
 namespace {
 
-// The log-density reaches full light at about e^(1/kLight) times the mean
-// hits per cell, times brightness.
-constexpr double kLight = 0.25;
+// The log-density log(1 + k · count) times brightness reaches full light at
+// about 1.7 times the mean hits per cell (chosen by eye on the gallery's flames).
+constexpr double kLight = 1.0;
 
 // Runs work(0) to work(count − 1), each on its own thread.
 void in_parallel(std::int32_t count, const std::function<void(std::int32_t)>& work)
@@ -65,14 +65,14 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
     : width_(width), height_(height), quality_(quality), threads_(quality_threads(quality)),
       histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
-      intermediate_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(histogram_.rows()) * kChannels),
+      intermediate_(new float[static_cast<std::size_t>(width_) * static_cast<std::size_t>(histogram_.rows()) * kChannels]),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
 {
     const double per_cell = double(quality.samples) / (double(quality.supersample) * quality.supersample);
     tone_ = ToneParams{1 / per_cell, kLight * quality.brightness, quality.gamma, quality.vibrancy};
     const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
     for (HitBands& hits : hits_) {
-        hits.cells_per_band = (cells + std::uint64_t(threads_) - 1) / std::uint64_t(threads_);
+        hits.band_scale = double(threads_) / double(cells);
         hits.bands.resize(static_cast<std::size_t>(threads_));
     }
 }
@@ -88,8 +88,11 @@ const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& f
 
 void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
 {
-    for (std::int64_t y = 0; y < histogram_.rows(); y++)
-        std::fill(histogram_.row(y), histogram_.row(y) + histogram_.columns(), Cell{0, 0, 0, 0});
+    if (used_)
+        in_parallel(threads_, [&](std::int32_t t) {
+            histogram_.clear(share(histogram_.rows(), t, threads_), share(histogram_.rows(), t + 1, threads_));
+        });
+    used_ = true;
     const std::uint64_t samples = total_samples(width_, height_, quality_);
     const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
     const Grid grid{histogram_.columns(), histogram_.rows()};
@@ -112,22 +115,21 @@ void QualityRenderer::merge_band(int band, std::size_t chunks, const FlameSnapsh
 {
     const auto& colours = palette[flame.paletteindex];
     for (std::size_t t = 0; t < chunks; t++)
-        for (HitRecord hit : hits_[t].bands[static_cast<std::size_t>(band)])
-            histogram_.add(hit, colours);
+        histogram_.add_all(hits_[t].bands[static_cast<std::size_t>(band)], colours);
 }
 
 void QualityRenderer::filter_across()
 {
     in_parallel(threads_, [&](std::int32_t t) {
         velk::filter_across(histogram_, tone_, kernel_, width_, share(histogram_.rows(), t, threads_),
-                            share(histogram_.rows(), t + 1, threads_), intermediate_.data());
+                            share(histogram_.rows(), t + 1, threads_), intermediate_.get());
     });
 }
 
 void QualityRenderer::filter_down()
 {
     in_parallel(threads_, [&](std::int32_t t) {
-        velk::filter_down(intermediate_.data(), histogram_.rows(), kernel_, width_, quality_.transparent,
+        velk::filter_down(intermediate_.get(), histogram_.rows(), kernel_, width_, quality_.transparent,
                           share(height_, t, threads_), share(height_, t + 1, threads_), pixels_.data());
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "flame_sampler.h"
@@ -18,7 +19,7 @@ namespace velk::render {
 constexpr std::uint64_t kChunkSamples = 1u << 20;
 
 // The Gaussian's width in output pixels (see bench/quality_filter.cpp).
-constexpr double kFilterSigma = 0.45;
+constexpr double kFilterSigma = 0.5;
 
 // The bytes a quality render of width × height needs at its peak, with
 // threads threads (the screen saver's back buffer included).
@@ -58,9 +59,10 @@ private:
     ToneParams tone_;
     Kernel kernel_;
     std::vector<HitBands> hits_;        // one per thread: the chunk it sampled last
-    std::vector<float> intermediate_;   // filtered across, not yet down
+    std::unique_ptr<float[]> intermediate_; // filtered across, not yet down
     std::vector<std::uint32_t> pixels_;
     bool lit_ = false;
+    bool used_ = false;                 // the histogram holds an earlier image
 };
 
 }  // namespace velk::render

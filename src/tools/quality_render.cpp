@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include <sys/mman.h>
+
 namespace velk::render {
 
 namespace {
@@ -36,6 +38,19 @@ std::int64_t share(std::int64_t rows, std::int32_t part, std::int32_t parts)
 std::uint64_t total_samples(std::int32_t width, std::int32_t height, const QualityOptions& quality)
 {
     return std::uint64_t(quality.samples) * std::uint64_t(width) * std::uint64_t(height);
+}
+
+// Asks for the histogram in 2 MiB pages: hits land all over it, and with 4 KiB
+// pages nearly every one would also miss the address translation cache. The
+// memory is fresh from the system and untouched, so the pages can be large
+// from the first hit. Only advice: nothing changes if it is not taken.
+void advise_huge_pages(void* start, std::size_t bytes)
+{
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -71,6 +86,7 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
     const double per_cell = double(quality.samples) / (double(quality.supersample) * quality.supersample);
     tone_ = ToneParams{1 / per_cell, kLight * quality.brightness, quality.gamma, quality.vibrancy};
     const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
+    advise_huge_pages(histogram_.row(0), cells * kCellBytes);
     for (HitBands& hits : hits_) {
         hits.band_scale = double(threads_) / double(cells);
         hits.bands.resize(static_cast<std::size_t>(threads_));
@@ -93,6 +109,7 @@ void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed,
             histogram_.clear(share(histogram_.rows(), t, threads_), share(histogram_.rows(), t + 1, threads_));
         });
     used_ = true;
+    hits_landed_ = 0;
     const std::uint64_t samples = total_samples(width_, height_, quality_);
     const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
     const Grid grid{histogram_.columns(), histogram_.rows()};
@@ -107,8 +124,11 @@ void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed,
             sample_chunk(flame, grid, stream, std::min(kChunkSamples, samples - chunk * kChunkSamples), hits);
         });
         in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch), flame); });
+        for (std::int32_t t = 0; t < batch; t++)
+            for (const auto& band : hits_[static_cast<std::size_t>(t)].bands)
+                hits_landed_ += band.size();
     }
-    lit_ = histogram_.hits() > 0;
+    lit_ = hits_landed_ > 0;
 }
 
 void QualityRenderer::merge_band(int band, std::size_t chunks, const FlameSnapshot& flame)

@@ -63,6 +63,7 @@ private:
     std::vector<std::uint32_t> pixels_;
     bool lit_ = false;
     bool used_ = false;                 // the histogram holds an earlier image
+    std::uint64_t hits_landed_ = 0;     // this image's points inside the view
 };
 
 }  // namespace velk::render

@@ -58,19 +58,40 @@ double quality_ns(QualityRenderer& renderer, const velk::FlameSnapshot& flame, s
     return seconds([&] { renderer.accumulate(flame, seed, image); }) * 1e9 / (double(samples) * 1920 * 1080);
 }
 
+// ns per counted sample of the chaos game alone, its hits kept in one band
+// but never added to a histogram.
+double sampling_ns(const velk::FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image, std::int32_t samples)
+{
+    velk::HitBands hits;
+    hits.bands.resize(1);
+    const std::uint64_t total = std::uint64_t(samples) * 1920 * 1080;
+    const velk::Grid grid{1920 * 3, 1080 * 3};
+    return seconds([&] {
+               for (std::uint64_t chunk = 0; chunk * velk::render::kChunkSamples < total; chunk++) {
+                   hits.bands[0].clear();
+                   velk::SampleStream stream(seed, image, chunk);
+                   const std::uint64_t done = chunk * velk::render::kChunkSamples;
+                   velk::sample_chunk(flame, grid, stream, std::min(velk::render::kChunkSamples, total - done), hits);
+               }
+           }) * 1e9 / double(total);
+}
+
 void compare_with_plain(const velk::FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
 {
     constexpr std::int32_t kSamples = 10;
     QualityRenderer one(1920, 1080, with(kSamples, 1));
     QualityRenderer two(1920, 1080, with(kSamples, 2));
-    std::vector<double> plain, single, dual;
+    std::vector<double> plain, sampling, single, dual;
     for (int round = 0; round < 5; round++) { // alternated, medians taken
         plain.push_back(plain_ns());
+        sampling.push_back(sampling_ns(flame, seed, image, kSamples));
         single.push_back(quality_ns(one, flame, seed, image, kSamples));
         dual.push_back(quality_ns(two, flame, seed, image, kSamples));
     }
     std::printf("1920x1080, --quality %d, medians of 5 alternated runs:\n", kSamples);
     std::printf("  plain pass          %6.1f ns/iteration  (%5.1f M/s)\n", median(plain), 1e3 / median(plain));
+    std::printf("  quality sampling    %6.1f ns/sample     (%5.1f M/s)  %.2fx (no histogram)\n", median(sampling),
+                1e3 / median(sampling), median(sampling) / median(plain));
     std::printf("  quality, 1 thread   %6.1f ns/sample     (%5.1f M/s)  %.2fx the plain iteration\n",
                 median(single), 1e3 / median(single), median(single) / median(plain));
     std::printf("  quality, 2 threads  %6.1f ns/sample     (%5.1f M/s)  speed-up %.2fx\n", median(dual),

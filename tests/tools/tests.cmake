@@ -16,16 +16,14 @@ target_compile_definitions(render_program_tests PRIVATE VELKFLAME_RENDER="$<TARG
 add_dependencies(render_program_tests velkflame-render)
 gtest_discover_tests(render_program_tests)
 
-# The --quality render: in-process (tone map, options, sequence) and end to end.
-add_executable(quality_tests ${CMAKE_CURRENT_SOURCE_DIR}/tools/quality_test.cpp)
-target_link_libraries(quality_tests PRIVATE velkflame_render_core GTest::gtest_main)
-gtest_discover_tests(quality_tests)
-
-add_executable(quality_program_tests
+# The --quality render: in-process (tone map, options, sequence) and the built
+# program end to end.
+add_executable(quality_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/quality_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/quality_program_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
 )
-target_link_libraries(quality_program_tests PRIVATE GTest::gtest_main)
-target_compile_definitions(quality_program_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>")
-add_dependencies(quality_program_tests velkflame-render)
-gtest_discover_tests(quality_program_tests)
+target_link_libraries(quality_tests PRIVATE velkflame_render_core GTest::gtest_main)
+target_compile_definitions(quality_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>")
+add_dependencies(quality_tests velkflame-render)
+gtest_discover_tests(quality_tests)

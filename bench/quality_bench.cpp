@@ -2,7 +2,8 @@
 // plain pass's iterations per second on the same flame, the speed-up from 1
 // to 2 threads, and the share of each stage (sampling, tone mapping,
 // filtering, PNG) in a whole image at 1920x1080 and 3840x2160.
-//   quality_bench [SEED IMAGE [QUALITY]]    (default: 13 2 100, a gallery flame)
+//   quality_bench [SEED IMAGE [QUALITY]]    (default: 13 2 100, a gallery flame;
+//                                            QUALITY 0: the comparison alone)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
     const velk::FlameSnapshot flame = velk::snapshot_flame();
     std::printf("seed %u, image %u (palette %d, %d slots)\n", seed, image, flame.paletteindex, velk::p.active);
     compare_with_plain(flame, seed, image);
+    if (samples == 0) // the comparison alone
+        return 0;
     stage_shares(flame, seed, image, 1920, 1080, samples);
     stage_shares(flame, seed, image, 3840, 2160, samples);
 }

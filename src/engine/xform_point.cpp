@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kOneOverPi = 0.3183098861837907;
 constexpr double kAngleGuard = 1e-10;
-constexpr double kEscape = 1000000.0;
 
 // atan2 is only taken outside the ±1e-10 square, where it is defined.
 bool outside_angle_guard(double tx, double ty)
@@ -80,11 +79,6 @@ void xform_point(const XFRM& slot, double point[3])
             point[1] += v * ny;
         }
     }
-}
-
-bool escaped(const double point[3])
-{
-    return !(std::fabs(point[0]) <= kEscape && std::fabs(point[1]) <= kEscape);
 }
 
 }  // namespace velk

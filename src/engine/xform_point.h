@@ -3,6 +3,8 @@
 // that need no bit-for-bit match with the screen saver's pass loop.
 #pragma once
 
+#include <cmath>
+
 #include "VelkFlameSS.h"
 
 namespace velk {
@@ -13,6 +15,10 @@ namespace velk {
 void xform_point(const XFRM& slot, double point[3]);
 
 // True once the point has left the ±1000000 box (or is not a number).
-bool escaped(const double point[3]);
+inline bool escaped(const double point[3])
+{
+    constexpr double kEscape = 1000000.0;
+    return !(std::fabs(point[0]) <= kEscape && std::fabs(point[1]) <= kEscape);
+}
 
 }  // namespace velk

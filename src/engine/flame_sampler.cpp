@@ -101,22 +101,23 @@ FlameSnapshot snapshot_flame()
     return flame;
 }
 
-void sample_chunk(const FlameSnapshot& flame, Grid grid, SampleStream& stream, std::uint64_t samples,
-                  HitBands& hits)
+std::size_t sample_chunk(const FlameSnapshot& flame, Grid grid, SampleStream& stream, std::uint64_t samples,
+                         HitRecord* hits)
 {
     const CellMap map(flame.view, grid);
     Walk walk(flame, stream, samples + kWarmUp);
+    HitRecord* next = hits;
     if (!walk.restart())
-        return;
+        return 0;
     for (std::uint64_t n = 0; n < samples; n++) {
         if (escaped(walk.point()) && !walk.restart())
-            return;
+            break;
         walk.step();
         const double* point = walk.point();
-        if (map.inside(point)) {
-            hits.add(map.cell(point), colour_slot(point[2]));
-        }
+        if (map.inside(point))
+            *next++ = hit_record(map.cell(point), colour_slot(point[2]));
     }
+    return static_cast<std::size_t>(next - hits);
 }
 
 }  // namespace velk

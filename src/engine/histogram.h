@@ -55,16 +55,15 @@ public:
         cell.blue += rgb[2];
     }
 
-    // Adds hits in order, fetching each cell's memory a few hits ahead: the
-    // cells are scattered over a buffer far larger than the caches.
-    void add_all(const std::vector<HitRecord>& hits, const std::uint8_t (*colours)[3])
+    // Adds hits first to last − 1 in order, fetching each cell's memory a few
+    // hits ahead: the cells are scattered over a buffer far larger than the caches.
+    void add_all(const HitRecord* first, const HitRecord* last, const std::uint8_t (*colours)[3])
     {
-        constexpr std::size_t kAhead = 16;
-        const std::size_t count = hits.size();
-        for (std::size_t i = 0; i < count; i++) {
-            if (i + kAhead < count)
-                __builtin_prefetch(&cells_[hits[i + kAhead] >> 8], 1);
-            add(hits[i], colours);
+        constexpr std::ptrdiff_t kAhead = 16;
+        for (const HitRecord* hit = first; hit != last; hit++) {
+            if (last - hit > kAhead)
+                __builtin_prefetch(&cells_[hit[kAhead] >> 8], 1);
+            add(*hit, colours);
         }
     }
 

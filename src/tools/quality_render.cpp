@@ -87,9 +87,12 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
     tone_ = ToneParams{1 / per_cell, kLight * quality.brightness, quality.gamma, quality.vibrancy};
     const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
     advise_huge_pages(histogram_.row(0), cells * kCellBytes);
-    for (HitBands& hits : hits_) {
-        hits.band_scale = double(threads_) / double(cells);
-        hits.bands.resize(static_cast<std::size_t>(threads_));
+    band_scale_ = double(threads_) / double(cells);
+    for (ChunkHits& hits : hits_) {
+        hits.sampled.resize(kChunkSamples);
+        hits.banded.resize(kChunkSamples);
+        hits.starts.resize(static_cast<std::size_t>(threads_) + 1);
+        hits.cursors.resize(static_cast<std::size_t>(threads_));
     }
 }
 
@@ -112,30 +115,58 @@ void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed,
     hits_landed_ = 0;
     const std::uint64_t samples = total_samples(width_, height_, quality_);
     const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
-    const Grid grid{histogram_.columns(), histogram_.rows()};
     for (std::uint64_t first = 0; first < chunks; first += std::uint64_t(threads_)) {
         const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), chunks - first));
         in_parallel(batch, [&](std::int32_t t) {
-            const std::uint64_t chunk = first + std::uint64_t(t);
-            HitBands& hits = hits_[static_cast<std::size_t>(t)];
-            for (auto& band : hits.bands)
-                band.clear();
-            SampleStream stream(seed, image, chunk);
-            sample_chunk(flame, grid, stream, std::min(kChunkSamples, samples - chunk * kChunkSamples), hits);
+            sample(first + std::uint64_t(t), samples, flame, seed, image, hits_[static_cast<std::size_t>(t)]);
         });
         in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch), flame); });
         for (std::int32_t t = 0; t < batch; t++)
-            for (const auto& band : hits_[static_cast<std::size_t>(t)].bands)
-                hits_landed_ += band.size();
+            hits_landed_ += hits_[static_cast<std::size_t>(t)].starts.back();
     }
     lit_ = hits_landed_ > 0;
+}
+
+void QualityRenderer::sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame,
+                             std::uint32_t seed, std::uint32_t image, ChunkHits& hits) const
+{
+    SampleStream stream(seed, image, chunk);
+    const Grid grid{histogram_.columns(), histogram_.rows()};
+    const std::uint64_t count = std::min(kChunkSamples, samples - chunk * kChunkSamples);
+    sort_into_bands(hits, sample_chunk(flame, grid, stream, count, hits.sampled.data()));
+}
+
+// A counting sort on the band, which keeps each band's hits in sampling order.
+void QualityRenderer::sort_into_bands(ChunkHits& hits, std::size_t count) const
+{
+    const std::size_t bands = hits.cursors.size();
+    const auto band_of = [&](HitRecord hit) {
+        const auto band = static_cast<std::size_t>(static_cast<double>(hit >> 8) * band_scale_);
+        return band < bands ? band : bands - 1;
+    };
+    std::fill(hits.starts.begin(), hits.starts.end(), 0);
+    if (bands == 1) { // one band: the hits as they are
+        hits.starts[1] = count;
+        hits.sampled.swap(hits.banded);
+        return;
+    }
+    for (std::size_t i = 0; i < count; i++)
+        hits.starts[band_of(hits.sampled[i]) + 1]++;
+    for (std::size_t b = 0; b < bands; b++)
+        hits.starts[b + 1] += hits.starts[b];
+    std::copy(hits.starts.begin(), hits.starts.end() - 1, hits.cursors.begin());
+    for (std::size_t i = 0; i < count; i++)
+        hits.banded[hits.cursors[band_of(hits.sampled[i])]++] = hits.sampled[i];
 }
 
 void QualityRenderer::merge_band(int band, std::size_t chunks, const FlameSnapshot& flame)
 {
     const auto& colours = palette[flame.paletteindex];
-    for (std::size_t t = 0; t < chunks; t++)
-        histogram_.add_all(hits_[t].bands[static_cast<std::size_t>(band)], colours);
+    const auto b = static_cast<std::size_t>(band);
+    for (std::size_t t = 0; t < chunks; t++) {
+        const HitRecord* banded = hits_[t].banded.data();
+        histogram_.add_all(banded + hits_[t].starts[b], banded + hits_[t].starts[b + 1], colours);
+    }
 }
 
 void QualityRenderer::filter_across()

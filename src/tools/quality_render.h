@@ -29,6 +29,15 @@ std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, cons
 // The thread count the options ask for: --threads, or one per core.
 std::int32_t quality_threads(const QualityOptions& quality);
 
+// One thread's last chunk: its hits as sampled, then sorted, stably, into one
+// band of cells per thread: band b is banded[starts[b]] to banded[starts[b + 1]].
+struct ChunkHits {
+    std::vector<HitRecord> sampled;
+    std::vector<HitRecord> banded;
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> cursors;
+};
+
 class QualityRenderer {
 public:
     QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality);
@@ -49,6 +58,9 @@ public:
     const ToneParams& tone() const { return tone_; }
 
 private:
+    void sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame, std::uint32_t seed,
+                std::uint32_t image, ChunkHits& hits) const;
+    void sort_into_bands(ChunkHits& hits, std::size_t count) const;
     void merge_band(int band, std::size_t chunks, const FlameSnapshot& flame);
 
     std::int32_t width_;
@@ -58,7 +70,8 @@ private:
     Histogram histogram_;
     ToneParams tone_;
     Kernel kernel_;
-    std::vector<HitBands> hits_;        // one per thread: the chunk it sampled last
+    std::vector<ChunkHits> hits_;       // one per thread: the chunk it sampled last
+    double band_scale_;                 // cell c is in band c · band_scale_, truncated
     std::unique_ptr<float[]> intermediate_; // filtered across, not yet down
     std::vector<std::uint32_t> pixels_;
     bool lit_ = false;

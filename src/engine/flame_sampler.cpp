@@ -39,9 +39,9 @@ struct CellMap {
 
     std::uint64_t cell(const double point[3]) const
     {
-        const std::int64_t px = std::min(static_cast<std::int64_t>(columns * (point[0] - view.left) * size[0]), last_column);
-        const std::int64_t py = std::min(static_cast<std::int64_t>(rows * (point[1] - view.top) * size[1]), last_row);
-        return static_cast<std::uint64_t>(py * stride + px);
+        const auto px = static_cast<std::int64_t>(columns * (point[0] - view.left) * size[0]);
+        const auto py = static_cast<std::int64_t>(rows * (point[1] - view.top) * size[1]);
+        return static_cast<std::uint64_t>(std::min(py, last_row) * stride + std::min(px, last_column));
     }
 };
 

@@ -54,6 +54,7 @@ void fill_row(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width
     }
 }
 
+// 0xAARRGGBB words as red, green, blue, alpha bytes.
 void fill_row_rgba(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width)
 {
     for (std::int32_t i = 0; i < width; i++) {
@@ -80,14 +81,16 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     }
     png_set_write_fn(png, &sink, write_data, flush_data);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     // Flames are scattered points on black with unrelated neighbouring colours:
     // row prediction only adds entropy. Unfiltered rows come out about a third
     // smaller and encode faster.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < height; y++) {
-        (alpha ? fill_row_rgba : fill_row)(row, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
+        const std::uint32_t* source = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        (alpha ? fill_row_rgba : fill_row)(row, source, width);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);

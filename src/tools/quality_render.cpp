@@ -80,7 +80,7 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
     : width_(width), height_(height), quality_(quality), threads_(quality_threads(quality)),
       histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
-      intermediate_(new float[static_cast<std::size_t>(width_) * static_cast<std::size_t>(histogram_.rows()) * kChannels]),
+      intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
 {
     const double per_cell = double(quality.samples) / (double(quality.supersample) * quality.supersample);

@@ -56,7 +56,8 @@ TEST(QualityProgram, RefusesTooLargeARequestBeforeStarting)
 
 TEST(QualityProgram, BadValuesExitTwoWithOneLine)
 {
-    for (const Strings& args : {Strings{"--quality", "0"}, Strings{"--quality", "--gamma", "x"}, Strings{"--gamma", "2"}}) {
+    const Strings cases[] = {{"--quality", "0"}, {"--quality", "--gamma", "x"}, {"--gamma", "2"}};
+    for (const Strings& args : cases) {
         TempDir dir;
         RunResult run = run_render(args, dir.path());
         EXPECT_EQ(run.exit_code, 2) << run.err;

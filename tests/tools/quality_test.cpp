@@ -2,6 +2,7 @@
 // the histogram's cap, the options, and the sequence it leaves untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "VelkFlameSS.h"
@@ -208,6 +209,24 @@ TEST(QualitySequence, LeavesEveryLaterImageAsThePlainRunDrawsIt)
         EXPECT_EQ(std::memcmp(&quality[i].flame, &plain[i].flame, sizeof(FlameSnapshot)), 0) << "image " << i;
     }
     EXPECT_EQ(plain[4].flame.paletteindex, 5); // the gallery's spiral on the hue circle
+}
+
+// A view the flame never reaches: nothing lands, the image is black (alpha 0).
+TEST(QualitySequence, FlameOutsideItsViewGivesAnEmptyImage)
+{
+    fresh_engine();
+    FlameSequence sequence(16, 12, 1);
+    sequence.next();
+    FlameSnapshot flame = snapshot_flame();
+    flame.view = DRECT{100, 101, 100, 101};
+    QualityOptions options;
+    options.samples = 4;
+    options.threads = 2;
+    options.transparent = true;
+    QualityRenderer renderer(16, 12, options);
+    const std::vector<std::uint32_t>& pixels = renderer.render(flame, 1, 0);
+    EXPECT_FALSE(renderer.lit());
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 16 * 12);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "outputs.h"
 #include "pngfile.h"
 #include "progress.h"
+#include "quality_run.h"
 #include "sequence.h"
 #include "writer.h"
 
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
             std::fputs(usage_text(), stdout);
         else if (options.mode == Mode::palettes)
             write_palettes(options);
+        else if (options.quality.samples > 0)
+            return render_quality(options);
         else
             render(options);
     } catch (const WriteError& error) {

@@ -24,6 +24,20 @@ constexpr const char* kUsage =
     "  --scale S       with --palettes: draw each cell as an S x S block, 1 to 16\n"
     "  --help          print this text\n"
     "\n"
+    "Smooth images (accumulated, tone-mapped) of the same flames:\n"
+    "  --quality [Q]   Q samples per pixel, 1 to 100000 (default 100)\n"
+    "  --supersample N histogram cells per pixel along each side, 1 to 8 (default 3)\n"
+    "  --gamma G       0.1 to 10 (default 2.5)\n"
+    "  --brightness B  0.01 to 100 (default 1)\n"
+    "  --vibrancy V    0 to 1: 1 keeps colours saturated, 0 applies gamma per channel\n"
+    "                  (default 1)\n"
+    "  --transparent   write RGBA, alpha from the density, instead of RGB on black\n"
+    "  --threads N     1 to 256 (default: one per core); the images do not depend on it\n"
+    "  --max-memory M  refuse a render that needs more than M MiB (default 4096)\n"
+    "                  A render needs about 430 MiB at 1920x1080 and 1620 MiB at\n"
+    "                  3840x2160 with --supersample 3 (238 and 855 MiB with 2), mostly\n"
+    "                  its histogram: 16 bytes a cell, WIDTH x HEIGHT x N x N cells.\n"
+    "\n"
     "The seed used is printed on standard error. Exit status: 0 on success,\n"
     "1 if an output cannot be written, 2 for a bad command line.\n";
 
@@ -157,6 +171,13 @@ private:
 
     void take_option(const std::string& name, const std::optional<std::string>& inline_value)
     {
+        if (name == "--transparent") {
+            if (inline_value)
+                error_ = "--transparent takes no value";
+            else
+                options_.quality.transparent = true;
+            return;
+        }
         if (name == "--help") {
             if (inline_value)
                 error_ = "--help takes no value";
@@ -174,6 +195,8 @@ private:
             return;
         }
         std::optional<std::string> value = inline_value;
+        if (!value && name == "--quality" && (next_ == args_.size() || args_[next_].rfind("--", 0) == 0))
+            value = std::to_string(kDefaultQuality); // --quality alone: the default budget
         if (!value && next_ < args_.size())
             value = args_[next_++];
         if (!value) {
@@ -199,7 +222,7 @@ private:
             return "a file name";
         if (name == "--scale")
             return "an integer 1 to 16";
-        return nullptr;
+        return quality_expectation(name);
     }
 
     bool store(const std::string& name, const std::string& value)
@@ -212,6 +235,8 @@ private:
             return store_ranged(value, 1, kMaxImages, options_.images);
         if (name == "--scale")
             return store_ranged(value, 1, kMaxScale, options_.scale);
+        if (quality_expectation(name))
+            return store_quality_option(name, value, options_.quality);
         if (value.empty())
             return false;
         if (name == "--out") {
@@ -271,6 +296,8 @@ private:
         }
         if (!palettes && seen_.count("--scale"))
             error_ = "--scale goes only with --palettes";
+        if (error_.empty())
+            error_ = quality_combination_error(seen_, options_.quality.transparent, palettes);
     }
 
     const std::vector<std::string>& args_;

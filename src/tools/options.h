@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "quality_options.h"
+
 namespace velk::render {
 
 enum class Mode { render, palettes, help };
@@ -19,6 +21,7 @@ struct Options {
     std::string out_dir = ".";
     std::string palettes_file;     // Mode::palettes only
     std::int32_t scale = 1;        // Mode::palettes only: each cell is scale × scale
+    QualityOptions quality;        // --quality and the options that go with it
 };
 
 // Either the options, or a one-line message naming the bad option.

@@ -55,10 +55,20 @@ void fill_row(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width
     }
 }
 
+// 0xAARRGGBB words as red, green, blue, alpha bytes.
+void fill_row_rgba(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t width)
+{
+    for (std::int32_t i = 0; i < width; i++) {
+        for (int byte = 0; byte < 3; byte++)
+            row[4 * i + byte] = static_cast<std::uint8_t>(pixels[i] >> (16 - 8 * byte));
+        row[4 * i + 3] = static_cast<std::uint8_t>(pixels[i] >> 24);
+    }
+}
+
 // Encodes the image into sink. Returns 0 or an errno value. Holds nothing
 // with a destructor, so libpng's longjmp leaves no object behind.
 int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
-           PngCompression compression)
+           PngCompression compression, bool alpha)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -72,7 +82,8 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     }
     png_set_write_fn(png, &sink, write_data, flush_data);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     // Flames are scattered points on black with unrelated neighbouring colours:
     // row prediction only adds entropy. Unfiltered rows come out about a third
     // smaller and encode faster.
@@ -81,7 +92,8 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     png_set_compression_strategy(png, compression.strategy);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < height; y++) {
-        fill_row(row, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
+        const std::uint32_t* source = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        (alpha ? fill_row_rgba : fill_row)(row, source, width);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);
@@ -92,21 +104,21 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
 }  // namespace
 
 int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
-              PngCompression compression)
+              PngCompression compression, bool alpha)
 {
     Sink sink{fd, 0};
-    return encode(sink, pixels, width, height, row, compression);
+    return encode(sink, pixels, width, height, row, compression, alpha);
 }
 
-PngWriter::PngWriter(std::int32_t width)
-    : width_(width), row_(static_cast<std::size_t>(width) * 3)
+PngWriter::PngWriter(std::int32_t width, bool alpha)
+    : width_(width), alpha_(alpha), row_(static_cast<std::size_t>(width) * (alpha ? 4 : 3))
 {
 }
 
 void PngWriter::write(const std::string& path, const std::uint32_t* pixels, std::int32_t height)
 {
     OutputFile file(path);
-    if (int error = write_png(file.fd(), pixels, width_, height, row_.data()))
+    if (int error = write_png(file.fd(), pixels, width_, height, row_.data(), PngCompression{}, alpha_))
         file.fail(error);
     file.commit();
     written_.add(file.directory());

@@ -1,4 +1,4 @@
-// PNG output: 8-bit RGB, no alpha, never left half-written under its final name.
+// PNG output: 8-bit RGB or RGBA, never left half-written under its final name.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +21,17 @@ struct PngCompression {
     int strategy = Z_DEFAULT_STRATEGY;
 };
 
-// Encodes width × height pixels (row-major, 0x00RRGGBB) as a PNG file into fd,
-// using row (width × 3 bytes) as scratch. Returns 0 or an errno value.
+// Encodes width × height pixels (row-major, 0x00RRGGBB, or 0xAARRGGBB with
+// alpha) as a PNG file into fd, using row (width × 3 or 4 bytes) as scratch.
+// Returns 0 or an errno value.
 int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
-              PngCompression compression = PngCompression{});
+              PngCompression compression = PngCompression{}, bool alpha = false);
 
 // Writes images of one width, reusing one row buffer for all of them.
 class PngWriter {
 public:
-    explicit PngWriter(std::int32_t width);
+    // alpha: the pixels are 0xAARRGGBB and the files RGBA.
+    explicit PngWriter(std::int32_t width, bool alpha = false);
 
     // Writes width × height pixels (row-major, 0x00RRGGBB) to path, or to the
     // target of the link at path; it appears there only once complete.
@@ -41,6 +43,7 @@ public:
 
 private:
     std::int32_t width_;
+    bool alpha_;
     std::vector<std::uint8_t> row_;
     SyncList written_;
 };

@@ -22,3 +22,15 @@ add_library(render_sync_log MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tools/sync_log.cp
 target_link_libraries(render_sync_log PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(render_program_tests PRIVATE SYNC_LOG_LIBRARY="$<TARGET_FILE:render_sync_log>")
 add_dependencies(render_program_tests render_sync_log)
+
+# The --quality render: in-process (tone map, options, sequence) and the built
+# program end to end.
+add_executable(quality_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/quality_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/quality_program_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
+)
+target_link_libraries(quality_tests PRIVATE velkflame_render_core GTest::gtest_main)
+target_compile_definitions(quality_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>")
+add_dependencies(quality_tests velkflame-render)
+gtest_discover_tests(quality_tests)

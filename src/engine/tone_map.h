@@ -1,0 +1,60 @@
+// From histogram to pixels: log-density tone mapping, gamma with vibrancy,
+// and a Gaussian filter down to the output size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "histogram.h"
+
+namespace velk {
+
+// How counts and colour sums become light.
+struct ToneParams {
+    double k;          // density scale: log(1 + k·count); about 1 / the mean hits per cell
+    double brightness; // multiplies the log-density
+    double gamma;      // the density and colours are raised to 1/gamma
+    double vibrancy;   // 1: gamma on the density alone (colours stay saturated); 0: on each channel
+};
+
+// A cell's light, premultiplied on black: red, green, blue and alpha, 0 to 1.
+struct Light {
+    double red;
+    double green;
+    double blue;
+    double alpha;
+};
+
+// The light of one cell. An empty cell is black with alpha 0. With the mean
+// colour m (0 to 1) and a = brightness · log(1 + k · count), each channel is
+// vibrancy · m · a^(1/gamma) + (1 − vibrancy) · (m · a)^(1/gamma) and alpha
+// is a^(1/gamma), each clipped to 1.
+Light tone_cell(const Cell& cell, const ToneParams& params);
+
+// A Gaussian from cells to pixels, `factor` cells a pixel: pixel X's value is
+// the weighted mean of cells X · factor + first + j, weight weights[j].
+struct Kernel {
+    std::int64_t factor;
+    std::int64_t first;
+    std::vector<float> weights;
+};
+
+// sigma in output pixels; taps out to 3 sigma.
+Kernel gaussian_kernel(std::int64_t factor, double sigma);
+
+// Light channels per pixel in the filter's intermediate rows.
+constexpr int kChannels = 4;
+
+// Tones histogram rows first to last − 1 and filters each across, into
+// intermediate rows of the output's width (kChannels floats a pixel, row y at
+// y · columns · kChannels).
+void filter_across(const Histogram& histogram, const ToneParams& params, const Kernel& kernel,
+                   std::int64_t columns, std::int64_t first, std::int64_t last, float* intermediate);
+
+// Filters the intermediate rows down into output rows first to last − 1:
+// 0x00RRGGBB on black, or with transparent 0xAARRGGBB (not premultiplied).
+void filter_down(const float* intermediate, std::int64_t intermediate_rows, const Kernel& kernel,
+                 std::int64_t columns, bool transparent, std::int64_t first, std::int64_t last,
+                 std::uint32_t* pixels);
+
+}  // namespace velk

@@ -1,0 +1,188 @@
+// The --quality render's threads. Sampling runs in batches of one chunk per
+// thread; each batch's hits are then added band by band, every thread one band
+// of cells, the chunks in index order, so each cell sees its hits in the same
+// order whatever the thread count. Tone mapping and filtering split the rows.
+#include "quality_render.h"
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include <sys/mman.h>
+
+namespace velk::render {
+
+namespace {
+
+// The log-density log(1 + k · count) times brightness reaches full light at
+// about 1.7 times the mean hits per cell (chosen by eye on the gallery's flames).
+constexpr double kLight = 1.0;
+
+// Runs work(0) to work(count − 1), each on its own thread.
+void in_parallel(std::int32_t count, const std::function<void(std::int32_t)>& work)
+{
+    std::vector<std::thread> helpers;
+    for (std::int32_t i = 1; i < count; i++)
+        helpers.emplace_back(work, i);
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Rows first to last − 1 of `rows`, the share of part `part` of `parts`.
+std::int64_t share(std::int64_t rows, std::int32_t part, std::int32_t parts)
+{
+    return rows * part / parts;
+}
+
+std::uint64_t total_samples(std::int32_t width, std::int32_t height, const QualityOptions& quality)
+{
+    return std::uint64_t(quality.samples) * std::uint64_t(width) * std::uint64_t(height);
+}
+
+// Asks for the histogram in 2 MiB pages: hits land all over it, and with 4 KiB
+// pages nearly every one would also miss the address translation cache. The
+// memory is fresh from the system and untouched, so the pages can be large
+// from the first hit. Only advice: nothing changes if it is not taken.
+void advise_huge_pages(void* start, std::size_t bytes)
+{
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                                   std::int32_t threads)
+{
+    const std::uint64_t s = std::uint64_t(quality.supersample);
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    const std::uint64_t histogram = pixels * s * s * kCellBytes;
+    const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
+    const std::uint64_t images = 2 * pixels * sizeof(std::uint32_t); // this render's and the screen saver's
+    const std::uint64_t per_thread = 2 * kChunkSamples * sizeof(HitRecord) // hit records, grown by doubling
+                                     + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
+    return histogram + intermediate + images + std::uint64_t(threads) * per_thread;
+}
+
+std::int32_t quality_threads(const QualityOptions& quality)
+{
+    if (quality.threads > 0)
+        return quality.threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<std::int32_t>(std::clamp<unsigned>(cores, 1, kMaxThreads));
+}
+
+QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality)
+    : width_(width), height_(height), quality_(quality), threads_(quality_threads(quality)),
+      histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
+      kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
+      intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+{
+    const double per_cell = double(quality.samples) / (double(quality.supersample) * quality.supersample);
+    tone_ = ToneParams{1 / per_cell, kLight * quality.brightness, quality.gamma, quality.vibrancy};
+    const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
+    advise_huge_pages(histogram_.row(0), cells * kCellBytes);
+    band_scale_ = double(threads_) / double(cells);
+    for (ChunkHits& hits : hits_) {
+        hits.sampled.resize(kChunkSamples);
+        hits.banded.resize(kChunkSamples);
+        hits.starts.resize(static_cast<std::size_t>(threads_) + 1);
+        hits.cursors.resize(static_cast<std::size_t>(threads_));
+    }
+}
+
+const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& flame, std::uint32_t seed,
+                                                          std::uint32_t image)
+{
+    accumulate(flame, seed, image);
+    filter_across();
+    filter_down();
+    return pixels_;
+}
+
+void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
+{
+    if (used_)
+        in_parallel(threads_, [&](std::int32_t t) {
+            histogram_.clear(share(histogram_.rows(), t, threads_), share(histogram_.rows(), t + 1, threads_));
+        });
+    used_ = true;
+    hits_landed_ = 0;
+    const std::uint64_t samples = total_samples(width_, height_, quality_);
+    const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
+    for (std::uint64_t first = 0; first < chunks; first += std::uint64_t(threads_)) {
+        const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), chunks - first));
+        in_parallel(batch, [&](std::int32_t t) {
+            sample(first + std::uint64_t(t), samples, flame, seed, image, hits_[static_cast<std::size_t>(t)]);
+        });
+        in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch), flame); });
+        for (std::int32_t t = 0; t < batch; t++)
+            hits_landed_ += hits_[static_cast<std::size_t>(t)].starts.back();
+    }
+    lit_ = hits_landed_ > 0;
+}
+
+void QualityRenderer::sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame,
+                             std::uint32_t seed, std::uint32_t image, ChunkHits& hits) const
+{
+    SampleStream stream(seed, image, chunk);
+    const Grid grid{histogram_.columns(), histogram_.rows()};
+    const std::uint64_t count = std::min(kChunkSamples, samples - chunk * kChunkSamples);
+    sort_into_bands(hits, sample_chunk(flame, grid, stream, count, hits.sampled.data()));
+}
+
+// A counting sort on the band, which keeps each band's hits in sampling order.
+void QualityRenderer::sort_into_bands(ChunkHits& hits, std::size_t count) const
+{
+    const std::size_t bands = hits.cursors.size();
+    const auto band_of = [&](HitRecord hit) {
+        const auto band = static_cast<std::size_t>(static_cast<double>(hit >> 8) * band_scale_);
+        return band < bands ? band : bands - 1;
+    };
+    std::fill(hits.starts.begin(), hits.starts.end(), 0);
+    if (bands == 1) { // one band: the hits as they are
+        hits.starts[1] = count;
+        hits.sampled.swap(hits.banded);
+        return;
+    }
+    for (std::size_t i = 0; i < count; i++)
+        hits.starts[band_of(hits.sampled[i]) + 1]++;
+    for (std::size_t b = 0; b < bands; b++)
+        hits.starts[b + 1] += hits.starts[b];
+    std::copy(hits.starts.begin(), hits.starts.end() - 1, hits.cursors.begin());
+    for (std::size_t i = 0; i < count; i++)
+        hits.banded[hits.cursors[band_of(hits.sampled[i])]++] = hits.sampled[i];
+}
+
+void QualityRenderer::merge_band(int band, std::size_t chunks, const FlameSnapshot& flame)
+{
+    const auto& colours = palette[flame.paletteindex];
+    const auto b = static_cast<std::size_t>(band);
+    for (std::size_t t = 0; t < chunks; t++) {
+        const HitRecord* banded = hits_[t].banded.data();
+        histogram_.add_all(banded + hits_[t].starts[b], banded + hits_[t].starts[b + 1], colours);
+    }
+}
+
+void QualityRenderer::filter_across()
+{
+    in_parallel(threads_, [&](std::int32_t t) {
+        velk::filter_across(histogram_, tone_, kernel_, width_, share(histogram_.rows(), t, threads_),
+                            share(histogram_.rows(), t + 1, threads_), intermediate_.get());
+    });
+}
+
+void QualityRenderer::filter_down()
+{
+    in_parallel(threads_, [&](std::int32_t t) {
+        velk::filter_down(intermediate_.get(), histogram_.rows(), kernel_, width_, quality_.transparent,
+                          share(height_, t, threads_), share(height_, t + 1, threads_), pixels_.data());
+    });
+}
+
+}  // namespace velk::render

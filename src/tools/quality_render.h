@@ -1,0 +1,82 @@
+// The --quality render: one flame accumulated on every thread, tone-mapped
+// and filtered down. The pixels depend only on the flame, the seed, the image
+// index, the size and the quality options, never on the thread count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "flame_sampler.h"
+#include "histogram.h"
+#include "quality_options.h"
+#include "tone_map.h"
+
+namespace velk::render {
+
+// Counted samples per chunk: the budget is cut into chunks of this size, each
+// with its own stream, whatever the thread count.
+constexpr std::uint64_t kChunkSamples = 1u << 20;
+
+// The Gaussian's width in output pixels (see bench/quality_filter.cpp).
+constexpr double kFilterSigma = 0.5;
+
+// The bytes a quality render of width × height needs at its peak, with
+// threads threads (the screen saver's back buffer included).
+std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                                   std::int32_t threads);
+
+// The thread count the options ask for: --threads, or one per core.
+std::int32_t quality_threads(const QualityOptions& quality);
+
+// One thread's last chunk: its hits as sampled, then sorted, stably, into one
+// band of cells per thread: band b is banded[starts[b]] to banded[starts[b + 1]].
+struct ChunkHits {
+    std::vector<HitRecord> sampled;
+    std::vector<HitRecord> banded;
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> cursors;
+};
+
+class QualityRenderer {
+public:
+    QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality);
+
+    // Renders image `image` of seed, flame as the screen saver draws it:
+    // width × height pixels, 0x00RRGGBB on black or 0xAARRGGBB with
+    // --transparent, valid until the next call.
+    const std::vector<std::uint32_t>& render(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
+
+    // Whether the last render's flame landed any point in the view.
+    bool lit() const { return lit_; }
+
+    // The stages of render(), for the benchmark.
+    void accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
+    void filter_across();
+    void filter_down();
+    const Histogram& histogram() const { return histogram_; }
+    const ToneParams& tone() const { return tone_; }
+
+private:
+    void sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame, std::uint32_t seed,
+                std::uint32_t image, ChunkHits& hits) const;
+    void sort_into_bands(ChunkHits& hits, std::size_t count) const;
+    void merge_band(int band, std::size_t chunks, const FlameSnapshot& flame);
+
+    std::int32_t width_;
+    std::int32_t height_;
+    QualityOptions quality_;
+    std::int32_t threads_;
+    Histogram histogram_;
+    ToneParams tone_;
+    Kernel kernel_;
+    std::vector<ChunkHits> hits_;       // one per thread: the chunk it sampled last
+    double band_scale_;                 // cell c is in band c · band_scale_, truncated
+    std::unique_ptr<float[]> intermediate_; // filtered across, not yet down
+    std::vector<std::uint32_t> pixels_;
+    bool lit_ = false;
+    bool used_ = false;                 // the histogram holds an earlier image
+    std::uint64_t hits_landed_ = 0;     // this image's points inside the view
+};
+
+}  // namespace velk::render

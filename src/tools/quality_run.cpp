@@ -1,0 +1,73 @@
+// The --quality run: each image's 25 plain passes advance the screen saver's
+// sequence as always (the back buffer is not written out); the flame they
+// drew is then rendered again from streams of its own.
+#include "quality_run.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include <unistd.h>
+
+#include "outfile.h"
+#include "outputs.h"
+#include "pngfile.h"
+#include "progress.h"
+#include "quality_render.h"
+#include "sequence.h"
+
+namespace velk::render {
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr std::uint64_t kMib = 1u << 20;
+
+// The one-line refusal of a render over the limit, or "".
+std::string memory_error(const Options& options, std::int32_t threads)
+{
+    const std::uint64_t bytes = quality_memory_bytes(options.width, options.height, options.quality, threads);
+    if (bytes <= options.quality.max_memory_mib * kMib)
+        return "";
+    return "--quality at " + std::to_string(options.width) + "x" + std::to_string(options.height)
+           + " with --supersample " + std::to_string(options.quality.supersample) + " needs "
+           + std::to_string((bytes + kMib - 1) / kMib) + " MiB, over the limit of "
+           + std::to_string(options.quality.max_memory_mib) + " MiB (raise it with --max-memory)";
+}
+
+}  // namespace
+
+int render_quality(const Options& options)
+{
+    const std::string refusal = memory_error(options, quality_threads(options.quality));
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "velkflame-render: %s\n", refusal.c_str());
+        return kExitUsage;
+    }
+    const std::uint32_t seed = options.seed_given ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    std::fprintf(stderr, "velkflame-render: seed %u\n", seed);
+    make_directory(options.out_dir);
+    const DirectoryLock lock(options.out_dir);
+    check_image_names(options.out_dir, options.images);
+
+    FlameSequence sequence(options.width, options.height, seed);
+    QualityRenderer renderer(options.width, options.height, options.quality);
+    PngWriter writer(options.width, options.quality.transparent);
+    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.images);
+    for (std::int32_t i = 0; i < options.images; i++) {
+        sequence.next();
+        const auto& pixels = renderer.render(snapshot_flame(), seed, static_cast<std::uint32_t>(i));
+        if (!renderer.lit())
+            std::fprintf(stderr, "velkflame-render: image %d: the flame leaves no point in the view\n", i);
+        writer.write(options.out_dir + "/" + image_file_name(i, options.images), pixels.data(), options.height);
+        progress.image_done(i + 1);
+    }
+    writer.sync();
+    progress.finish("wrote " + std::to_string(options.images) + (options.images == 1 ? " image" : " images")
+                    + " of " + std::to_string(options.width) + "x" + std::to_string(options.height) + " at --quality "
+                    + std::to_string(options.quality.samples) + ", seed " + std::to_string(seed) + ", to "
+                    + options.out_dir);
+    return 0;
+}
+
+}  // namespace velk::render

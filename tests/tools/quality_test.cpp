@@ -1,0 +1,233 @@
+// The --quality render in-process: the tone map on hand-built histograms,
+// the histogram's cap, the options, and the sequence it leaves untouched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "VelkFlameSS.h"
+#include "histogram.h"
+#include "options.h"
+#include "quality_render.h"
+#include "sequence.h"
+#include "tone_map.h"
+
+namespace velk::render {
+namespace {
+
+// A histogram of `columns` × `rows` cells, every one holding `cell`.
+Histogram uniform(std::int64_t columns, std::int64_t rows, Cell cell)
+{
+    Histogram histogram(columns, rows);
+    for (std::int64_t y = 0; y < rows; y++)
+        std::fill(histogram.row(y), histogram.row(y) + columns, cell);
+    return histogram;
+}
+
+// The whole tone map and filter, 3 × 2 pixels from 2 × 2 cells each.
+std::vector<std::uint32_t> tone_image(const Histogram& histogram, const ToneParams& params, bool transparent)
+{
+    const Kernel kernel = gaussian_kernel(2, kFilterSigma);
+    std::vector<float> intermediate(3 * 4 * kChannels);
+    std::vector<std::uint32_t> pixels(3 * 2);
+    filter_across(histogram, params, kernel, 3, 0, 4, intermediate.data());
+    filter_down(intermediate.data(), 4, kernel, 3, transparent, 0, 2, pixels.data());
+    return pixels;
+}
+
+struct ToneCase {
+    const char* what;
+    Cell cell;
+    ToneParams params;
+    bool transparent;
+    std::uint32_t expected; // every pixel of a uniform histogram
+};
+
+// By hand, with k = 1, brightness 0.1, gamma 2: a = 0.1 · ln(1 + count),
+// lift = sqrt(a). One hit of (255, 128, 0): a = 0.0693147, lift = 0.263277,
+// so red 0.263277 · 255 = 67.1, green 128/255 · 67.1 = 33.7, alpha 67.1; as
+// straight RGBA the colour is (255, 128, 0) itself. A thousand hits averaging
+// (200, 100, 50): a = 0.690875, lift = 0.831189, alpha 212.0; vibrancy 1 gives
+// (166.2, 83.1, 41.6); vibrancy 0 gives sqrt(m · a): (187.7, 132.7, 93.9).
+TEST(QualityToneMap, MapsHandBuiltHistogramsToHandWorkedValues)
+{
+    const ToneParams vivid{1, 0.1, 2, 1};
+    const ToneParams flat{1, 0.1, 2, 0};
+    const Cell one{1, 255, 128, 0};
+    const Cell thousand{1000, 200000, 100000, 50000};
+    const Cell full{kCellCap, 255 * kCellCap, 255 * kCellCap, 255 * kCellCap};
+    const ToneCase cases[] = {
+        {"empty", Cell{0, 0, 0, 0}, vivid, false, 0x000000},
+        {"empty, transparent", Cell{0, 0, 0, 0}, vivid, true, 0x00000000},
+        {"one hit", one, vivid, false, 0x432200},
+        {"one hit, transparent", one, vivid, true, 0x43FF8000},
+        {"a thousand hits", thousand, vivid, false, 0xA6532A},
+        {"a thousand hits, transparent", thousand, vivid, true, 0xD4C86432},
+        {"a thousand hits, vibrancy 0", thousand, flat, false, 0xBC855E},
+        {"a full cell, far too bright", full, ToneParams{1, 100, 1, 1}, false, 0xFFFFFF},
+        {"a full cell, far too bright, transparent", full, ToneParams{1, 100, 0.1, 0}, true, 0xFFFFFFFF},
+    };
+    for (const ToneCase& c : cases) {
+        const std::vector<std::uint32_t> pixels = tone_image(uniform(6, 4, c.cell), c.params, c.transparent);
+        for (std::uint32_t pixel : pixels)
+            ASSERT_EQ(pixel, c.expected) << c.what << ": " << std::hex << pixel;
+    }
+}
+
+// One lit cell among empty ones: the filter spreads it without mixing its
+// channels and leaves the far corner black.
+TEST(QualityToneMap, SpreadsOneCellKeepingItsColour)
+{
+    Histogram histogram(6, 4);
+    histogram.row(0)[0] = Cell{kCellCap, 255 * kCellCap, 0, 255 * kCellCap};
+    const std::vector<std::uint32_t> pixels = tone_image(histogram, ToneParams{1, 100, 2.5, 1}, false);
+    EXPECT_GT(pixels[0], 0u);
+    EXPECT_EQ(pixels[5], 0u);
+    for (std::uint32_t pixel : pixels) { // magenta: red = blue, no green
+        EXPECT_EQ(pixel >> 16, pixel & 0xFF) << std::hex << pixel;
+        EXPECT_EQ(pixel & 0xFF00, 0u) << std::hex << pixel;
+    }
+}
+
+// A cell stops at kCellCap hits, so its colour sums cannot wrap.
+TEST(QualityHistogram, FullCellTakesNoMoreHits)
+{
+    Histogram histogram(2, 1);
+    const std::uint8_t colours[256][3] = {{0, 0, 0}, {255, 254, 1}};
+    std::vector<HitRecord> hits(kCellCap + 5, hit_record(1, 1));
+    hits.push_back(hit_record(0, 0));
+    histogram.add_all(hits.data(), hits.data() + hits.size(), colours);
+    const Cell& full = histogram.row(0)[1];
+    EXPECT_EQ(full.count, kCellCap);
+    EXPECT_EQ(full.red, 255 * kCellCap);
+    EXPECT_EQ(full.green, 254 * kCellCap);
+    EXPECT_EQ(full.blue, kCellCap);
+    EXPECT_EQ(histogram.row(0)[0].count, 1u);
+    EXPECT_EQ(histogram.hits(), kCellCap + 1);
+}
+
+TEST(QualityOptions, ParsesTheQualityOptions)
+{
+    ParseResult bare = parse_options({"--quality", "--seed", "3"});
+    ASSERT_EQ(bare.error, "");
+    EXPECT_EQ(bare.options.quality.samples, kDefaultQuality);
+    EXPECT_EQ(parse_options({"--quality"}).options.quality.samples, kDefaultQuality);
+
+    ParseResult full = parse_options({"--quality=250", "--supersample", "2", "--gamma", "1.8", "--brightness=3",
+                                      "--vibrancy", "0.5", "--transparent", "--threads", "3", "--max-memory", "100"});
+    ASSERT_EQ(full.error, "");
+    const QualityOptions& q = full.options.quality;
+    EXPECT_EQ(q.samples, 250);
+    EXPECT_EQ(q.supersample, 2);
+    EXPECT_EQ(q.gamma, 1.8);
+    EXPECT_EQ(q.brightness, 3.0);
+    EXPECT_EQ(q.vibrancy, 0.5);
+    EXPECT_TRUE(q.transparent);
+    EXPECT_EQ(q.threads, 3);
+    EXPECT_EQ(q.max_memory_mib, 100u);
+}
+
+TEST(QualityOptions, RefusesBadValuesNamingTheOption)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--quality", "0"}, "--quality takes samples per pixel, 1 to 100000, not '0'"},
+        {{"--quality", "100001"}, "--quality takes"},
+        {{"--quality", "ten"}, "--quality takes"},
+        {{"--quality", "--supersample", "9"}, "--supersample takes an integer 1 to 8, not '9'"},
+        {{"--quality", "--gamma", "0"}, "--gamma takes a number 0.1 to 10, not '0'"},
+        {{"--quality", "--gamma", "1e1"}, "--gamma takes"},
+        {{"--quality", "--gamma", "2.5.1"}, "--gamma takes"},
+        {{"--quality", "--gamma", "."}, "--gamma takes"},
+        {{"--quality", "--gamma", "-2"}, "--gamma takes"},
+        {{"--quality", "--brightness", "nan"}, "--brightness takes"},
+        {{"--quality", "--vibrancy", "1.5"}, "--vibrancy takes a number 0 to 1"},
+        {{"--quality", "--threads", "0"}, "--threads takes an integer 1 to 256"},
+        {{"--quality", "--max-memory", ""}, "--max-memory takes"},
+        {{"--quality", "--transparent=yes"}, "--transparent takes no value"},
+        {{"--quality", "--threads"}, "--threads needs a value"},
+        {{"--gamma", "2"}, "--gamma goes only with --quality"},
+        {{"--transparent"}, "--transparent goes only with --quality"},
+        {{"--threads", "2", "--seed", "1"}, "--threads goes only with --quality"},
+        {{"--max-memory", "10"}, "--max-memory goes only with --quality"},
+        {{"--quality", "--palettes", "p.png"}, "--quality does not go with --palettes"},
+    };
+    for (const auto& [args, message] : cases) {
+        ParseResult result = parse_options(args);
+        EXPECT_NE(result.error.find(message), std::string::npos)
+            << ::testing::PrintToString(args) << " gave '" << result.error << "'";
+    }
+}
+
+// Starts the engine as a fresh process would.
+void fresh_engine()
+{
+    p = PRM{};
+    for (XFRM& slot : x)
+        slot = XFRM{};
+    paletteindex = 0;
+    firstimage = 1;
+}
+
+struct Drawn {
+    std::vector<std::uint32_t> pixels;
+    FlameSnapshot flame;
+    std::uint64_t state;
+};
+
+// Images 0 to count − 1 of seed 38 at 64x48; with a quality render (two
+// threads) after each image when quality is set.
+std::vector<Drawn> draw_sequence(bool quality)
+{
+    fresh_engine();
+    FlameSequence sequence(64, 48, 38);
+    QualityOptions options;
+    options.samples = 8;
+    options.threads = 2;
+    QualityRenderer renderer(64, 48, options);
+    std::vector<Drawn> drawn;
+    for (std::uint32_t i = 0; i < 5; i++) {
+        const std::vector<std::uint32_t> pixels = sequence.next().pixels();
+        const FlameSnapshot flame = snapshot_flame();
+        if (quality) {
+            renderer.render(flame, 38, i);
+            EXPECT_TRUE(renderer.lit()) << "image " << i;
+        }
+        drawn.push_back({pixels, flame, lrand_state});
+    }
+    return drawn;
+}
+
+// The quality render draws from its own streams: the screen saver's
+// generator, and so every later image, is where the plain run leaves it.
+TEST(QualitySequence, LeavesEveryLaterImageAsThePlainRunDrawsIt)
+{
+    const std::vector<Drawn> plain = draw_sequence(false);
+    const std::vector<Drawn> quality = draw_sequence(true);
+    for (std::size_t i = 0; i < plain.size(); i++) {
+        EXPECT_EQ(quality[i].state, plain[i].state) << "image " << i;
+        EXPECT_TRUE(quality[i].pixels == plain[i].pixels) << "image " << i;
+        EXPECT_EQ(std::memcmp(&quality[i].flame, &plain[i].flame, sizeof(FlameSnapshot)), 0) << "image " << i;
+    }
+    EXPECT_EQ(plain[4].flame.paletteindex, 5); // the gallery's spiral on the hue circle
+}
+
+// A view the flame never reaches: nothing lands, the image is black (alpha 0).
+TEST(QualitySequence, FlameOutsideItsViewGivesAnEmptyImage)
+{
+    fresh_engine();
+    FlameSequence sequence(16, 12, 1);
+    sequence.next();
+    FlameSnapshot flame = snapshot_flame();
+    flame.view = DRECT{100, 101, 100, 101};
+    QualityOptions options;
+    options.samples = 4;
+    options.threads = 2;
+    options.transparent = true;
+    QualityRenderer renderer(16, 12, options);
+    const std::vector<std::uint32_t>& pixels = renderer.render(flame, 1, 0);
+    EXPECT_FALSE(renderer.lit());
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 16 * 12);
+}
+
+}  // namespace
+}  // namespace velk::render

@@ -29,19 +29,22 @@ void render(const Options& options)
     std::fprintf(stderr, "velkflame-render: seed %u\n", seed);
     make_directory(options.out_dir);
     const DirectoryLock lock(options.out_dir);
-    check_image_names(options.out_dir, options.images);
+    check_image_names(options.out_dir, options.first, options.images);
 
     FlameSequence sequence(options.width, options.height, seed);
     ImageWriter writer(options.width, options.height);
-    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.images);
+    const std::int32_t count = options.images - options.first;
+    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, count);
     for (std::int32_t i = 0; i < options.images; i++) {
         const velk::MemoryWindow& image = sequence.next();
+        if (i < options.first)
+            continue;
         writer.write(options.out_dir + "/" + image_file_name(i, options.images), image.pixels().data());
         progress.image_done(writer.written());
     }
     writer.finish();
     progress.image_done(writer.written());
-    progress.finish("wrote " + std::to_string(options.images) + (options.images == 1 ? " image" : " images")
+    progress.finish("wrote " + std::to_string(count) + (count == 1 ? " image" : " images")
                     + " of " + std::to_string(options.width) + "x" + std::to_string(options.height)
                     + ", seed " + std::to_string(seed) + ", to " + options.out_dir);
 }

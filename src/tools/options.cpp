@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "                  (default: the current calendar time in seconds)\n"
     "  --size WxH      the screen size in pixels, each side 1 to 16384 (default 1920x1080)\n"
     "  --images K      how many images to write, from image 0, 1 to 100000 (default 1)\n"
+    "  --first F       write only images F to K-1: the ones before are drawn to keep\n"
+    "                  the sequence, but not written (default 0)\n"
     "  --out DIR       where to write flame-000.png, flame-001.png, ...\n"
     "                  (default the current directory; created if missing)\n"
     "  --palettes FILE instead of rendering, write the palette table as a PNG,\n"
@@ -216,6 +218,8 @@ private:
             return "WIDTHxHEIGHT, each 1 to 16384 (e.g. 1920x1080)";
         if (name == "--images")
             return "a count 1 to 100000";
+        if (name == "--first")
+            return "an image index 0 to 99999";
         if (name == "--out")
             return "a directory";
         if (name == "--palettes")
@@ -233,6 +237,8 @@ private:
             return store_size(value);
         if (name == "--images")
             return store_ranged(value, 1, kMaxImages, options_.images);
+        if (name == "--first")
+            return store_ranged(value, 0, kMaxImages - 1, options_.first);
         if (name == "--scale")
             return store_ranged(value, 1, kMaxScale, options_.scale);
         if (quality_expectation(name))
@@ -288,7 +294,7 @@ private:
         if (options_.mode == Mode::help)
             return;
         bool palettes = !options_.palettes_file.empty();
-        for (const char* name : {"--seed", "--size", "--images", "--out"}) {
+        for (const char* name : {"--seed", "--size", "--images", "--first", "--out"}) {
             if (palettes && seen_.count(name)) {
                 error_ = std::string(name) + " does not go with --palettes";
                 return;
@@ -296,6 +302,9 @@ private:
         }
         if (!palettes && seen_.count("--scale"))
             error_ = "--scale goes only with --palettes";
+        if (options_.first >= options_.images)
+            error_ = "--first " + std::to_string(options_.first) + " leaves nothing to write: it must be below --images ("
+                     + std::to_string(options_.images) + ")";
         if (error_.empty())
             error_ = quality_combination_error(seen_, options_.quality.transparent, palettes);
     }

@@ -18,6 +18,7 @@ struct Options {
     std::int32_t width = 1920;
     std::int32_t height = 1080;
     std::int32_t images = 1;
+    std::int32_t first = 0;        // the first image written; those before it are drawn only
     std::string out_dir = ".";
     std::string palettes_file;     // Mode::palettes only
     std::int32_t scale = 1;        // Mode::palettes only: each cell is scale × scale

@@ -17,9 +17,9 @@ std::string image_file_name(std::int32_t index, std::int32_t total)
     return "flame-" + number + ".png";
 }
 
-void check_image_names(const std::string& dir, std::int32_t total)
+void check_image_names(const std::string& dir, std::int32_t first, std::int32_t total)
 {
-    for (std::int32_t i = 0; i < total; i++)
+    for (std::int32_t i = first; i < total; i++)
         output_target(dir + "/" + image_file_name(i, total));
 }
 

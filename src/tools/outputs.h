@@ -11,9 +11,9 @@ namespace velk::render {
 // needs, at least three.
 std::string image_file_name(std::int32_t index, std::int32_t total);
 
-// Checks every name a run of total images writes in dir before anything is
+// Checks the names of images first to total - 1 in dir before anything is
 // rendered. Throws WriteError for the first that is not a regular file.
-void check_image_names(const std::string& dir, std::int32_t total);
+void check_image_names(const std::string& dir, std::int32_t first, std::int32_t total);
 
 // The palette table as pixels (0x00RRGGBB, row-major), 256 × scale wide and
 // 12 × scale high: palette p's entry e fills the scale × scale block at

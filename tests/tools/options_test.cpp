@@ -38,6 +38,8 @@ TEST(RenderOptions, AcceptsGoodCommandLines)
         {{"--scale", "16", "--palettes", "p.png"},
          with([](Options& o) { o.mode = Mode::palettes; o.palettes_file = "p.png"; o.scale = 16; })},
         {{"--seed", "1", "--help"}, with([](Options& o) { o.mode = Mode::help; o.seed_given = true; o.seed = 1; })},
+        {{"--images", "5", "--first", "4"}, with([](Options& o) { o.images = 5; o.first = 4; })},
+        {{"--first=0"}, Options{}},
     };
     for (const Good& c : cases) {
         std::string line = ::testing::PrintToString(c.args);
@@ -50,6 +52,7 @@ TEST(RenderOptions, AcceptsGoodCommandLines)
         EXPECT_EQ(got.width, c.expected.width) << line;
         EXPECT_EQ(got.height, c.expected.height) << line;
         EXPECT_EQ(got.images, c.expected.images) << line;
+        EXPECT_EQ(got.first, c.expected.first) << line;
         EXPECT_EQ(got.out_dir, c.expected.out_dir) << line;
         EXPECT_EQ(got.palettes_file, c.expected.palettes_file) << line;
         EXPECT_EQ(got.scale, c.expected.scale) << line;
@@ -87,6 +90,10 @@ TEST(RenderOptions, RefusesBadCommandLinesNamingTheOption)
         {{"--palettes", "p.png", "--scale", "17"}, "--scale"},
         {{"--palettes", "p.png", "--size", "8x8"}, "--size"},
         {{"--palettes", "p.png", "--images", "2"}, "--images"},
+        {{"--first", "1"}, "--first"},
+        {{"--images", "3", "--first", "3"}, "--first"},
+        {{"--first", "-1", "--images", "3"}, "--first"},
+        {{"--palettes", "p.png", "--first", "0"}, "--first"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"-s", "5"}, "-s"},
         {{"--seed", "5", "extra"}, "extra"},

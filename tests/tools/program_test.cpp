@@ -79,6 +79,21 @@ TEST(RenderProgram, RepeatsItsImagesAndDrawsWhatTheEngineDraws)
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
 }
 
+// --first skips writing, not drawing: the images it writes are the full run's.
+TEST(RenderProgram, FirstWritesOnlyTheLaterImagesOfTheSameSequence)
+{
+    TempDir dir;
+    for (const Strings& args : {Strings{"--out", "all"}, Strings{"--out", "late", "--first", "2"}}) {
+        Strings line = {"--seed", "7", "--size", "64x48", "--images", "4"};
+        line.insert(line.end(), args.begin(), args.end());
+        RunResult run = run_render(line, dir.path());
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+    ASSERT_EQ(dir.entries("late"), (Strings{"flame-002.png", "flame-003.png"}));
+    for (const char* name : {"flame-002.png", "flame-003.png"})
+        EXPECT_EQ(read_file(dir.path() + "/late/" + name), read_file(dir.path() + "/all/" + name)) << name;
+}
+
 // Image 0 is the preset, drawn in palette 0 whatever the seed.
 TEST(RenderProgram, DrawsImageZeroInPaletteZeroForEverySeed)
 {

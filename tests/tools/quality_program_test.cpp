@@ -34,6 +34,22 @@ TEST(QualityProgram, WritesTheSameBytesOnOneTwoAndThreeThreads)
     }
 }
 
+// --first leaves the earlier images to the plain passes: the image it writes
+// is the one a full run writes.
+TEST(QualityProgram, FirstWritesTheSameLastImage)
+{
+    TempDir dir;
+    const Strings common = {"--seed", "38", "--size", "64x48", "--images", "3", "--quality", "20"};
+    Strings all = common, last = common;
+    all.insert(all.end(), {"--out", "all"});
+    last.insert(last.end(), {"--out", "last", "--first", "2"});
+    ASSERT_EQ(run_render(all, dir.path()).exit_code, 0);
+    RunResult run = run_render(last, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(dir.entries("last"), (Strings{"flame-002.png"}));
+    EXPECT_EQ(read_file(dir.path() + "/last/flame-002.png"), read_file(dir.path() + "/all/flame-002.png"));
+}
+
 // Over the memory limit: one line, exit 2, nothing rendered (not even the
 // seed line that every render starts with) and nothing written.
 TEST(QualityProgram, RefusesTooLargeARequestBeforeStarting)

@@ -1,11 +1,11 @@
 // velkflame-render: the screen saver's images as PNG files, with no display.
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "image_run.h"
 #include "interrupt.h"
 #include "options.h"
 #include "outputs.h"
@@ -24,17 +24,10 @@ constexpr int kExitUsage = 2;
 
 void render(const Options& options)
 {
-    // Seeded as the screen saver seeds itself, unless the run is to repeat one.
-    const std::uint32_t seed = options.seed_given ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
-    std::fprintf(stderr, "velkflame-render: seed %u\n", seed);
-    make_directory(options.out_dir);
-    const DirectoryLock lock(options.out_dir);
-    check_image_names(options.out_dir, options.first, options.images);
-
-    FlameSequence sequence(options.width, options.height, seed);
+    const ImageRun run(options);
+    FlameSequence sequence(options.width, options.height, run.seed());
     ImageWriter writer(options.width, options.height);
-    const std::int32_t count = options.images - options.first;
-    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, count);
+    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, run.count());
     for (std::int32_t i = 0; i < options.images; i++) {
         const velk::MemoryWindow& image = sequence.next();
         if (i < options.first)
@@ -44,9 +37,7 @@ void render(const Options& options)
     }
     writer.finish();
     progress.image_done(writer.written());
-    progress.finish("wrote " + std::to_string(count) + (count == 1 ? " image" : " images")
-                    + " of " + std::to_string(options.width) + "x" + std::to_string(options.height)
-                    + ", seed " + std::to_string(seed) + ", to " + options.out_dir);
+    progress.finish(run.summary());
 }
 
 void write_palettes(const Options& options)

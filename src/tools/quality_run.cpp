@@ -4,12 +4,11 @@
 #include "quality_run.h"
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include <unistd.h>
 
-#include "outfile.h"
+#include "image_run.h"
 #include "outputs.h"
 #include "pngfile.h"
 #include "progress.h"
@@ -44,32 +43,23 @@ int render_quality(const Options& options)
         std::fprintf(stderr, "velkflame-render: %s\n", refusal.c_str());
         return kExitUsage;
     }
-    const std::uint32_t seed = options.seed_given ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
-    std::fprintf(stderr, "velkflame-render: seed %u\n", seed);
-    make_directory(options.out_dir);
-    const DirectoryLock lock(options.out_dir);
-    check_image_names(options.out_dir, options.first, options.images);
-
-    FlameSequence sequence(options.width, options.height, seed);
+    const ImageRun run(options);
+    FlameSequence sequence(options.width, options.height, run.seed());
     QualityRenderer renderer(options.width, options.height, options.quality);
     PngWriter writer(options.width, options.quality.transparent);
-    const std::int32_t count = options.images - options.first;
-    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, count);
+    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, run.count());
     for (std::int32_t i = 0; i < options.images; i++) {
         sequence.next();
         if (i < options.first)
             continue;
-        const auto& pixels = renderer.render(snapshot_flame(), seed, static_cast<std::uint32_t>(i));
+        const auto& pixels = renderer.render(snapshot_flame(), run.seed(), static_cast<std::uint32_t>(i));
         if (!renderer.lit())
             std::fprintf(stderr, "velkflame-render: image %d: the flame leaves no point in the view\n", i);
         writer.write(options.out_dir + "/" + image_file_name(i, options.images), pixels.data(), options.height);
         progress.image_done(i + 1 - options.first);
     }
     writer.sync();
-    progress.finish("wrote " + std::to_string(count) + (count == 1 ? " image" : " images")
-                    + " of " + std::to_string(options.width) + "x" + std::to_string(options.height) + " at --quality "
-                    + std::to_string(options.quality.samples) + ", seed " + std::to_string(seed) + ", to "
-                    + options.out_dir);
+    progress.finish(run.summary(" at --quality " + std::to_string(options.quality.samples)));
     return 0;
 }
 

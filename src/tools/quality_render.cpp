@@ -115,7 +115,7 @@ void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed,
     if (used_)
         clear_histogram();
     used_ = true;
-    if (threads_ > 1 && (accumulate_shared(flame, seed, image)))
+    if (threads_ > 1 && accumulate_shared(flame, seed, image))
         return;
     if (threads_ > 1)
         clear_histogram();

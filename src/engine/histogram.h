@@ -20,6 +20,9 @@ struct Cell {
 // A cell stops taking hits at this count, so 255 × count still fits 32 bits.
 constexpr std::uint32_t kCellCap = 1u << 24;
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && sizeof(Cell) == 16,
+              "Histogram::add_shared() adds to a cell as two 64-bit words");
+
 // What a histogram costs per cell.
 constexpr std::uint64_t kCellBytes = sizeof(Cell);
 
@@ -65,6 +68,38 @@ public:
                 __builtin_prefetch(&cells_[hit[kAhead] >> 8], 1);
             add(*hit, colours);
         }
+    }
+
+    // Adds the hit as add() does, but atomically, so that threads may add to
+    // the same cells at once: while no cell reaches the cap no hit is lost and
+    // no sum wraps, so the sums do not depend on the order. Returns false once
+    // the hit's cell has reached the cap (the order of its hits then matters).
+    bool add_shared(HitRecord hit, const std::uint8_t (*colours)[3])
+    {
+        // Count and red, green and blue are two 64-bit words on a
+        // little-endian machine; below the cap no half carries into the next.
+        using Word = std::uint64_t __attribute__((may_alias));
+        Word* words = reinterpret_cast<Word*>(&cells_[hit >> 8]);
+        if (static_cast<std::uint32_t>(__atomic_load_n(&words[0], __ATOMIC_RELAXED)) >= kCellCap)
+            return false;
+        const std::uint8_t* rgb = colours[hit & 0xFF];
+        const std::uint64_t before = __atomic_fetch_add(&words[0], 1 | std::uint64_t{rgb[0]} << 32, __ATOMIC_RELAXED);
+        __atomic_fetch_add(&words[1], rgb[1] | std::uint64_t{rgb[2]} << 32, __ATOMIC_RELAXED);
+        return static_cast<std::uint32_t>(before) + 1 < kCellCap;
+    }
+
+    // add_shared() for hits first to last − 1, fetched ahead as add_all()
+    // does; false if any of their cells reached the cap.
+    bool add_all_shared(const HitRecord* first, const HitRecord* last, const std::uint8_t (*colours)[3])
+    {
+        constexpr std::ptrdiff_t kAhead = 16;
+        bool below_cap = true;
+        for (const HitRecord* hit = first; hit != last; hit++) {
+            if (last - hit > kAhead)
+                __builtin_prefetch(&cells_[hit[kAhead] >> 8], 1);
+            below_cap &= add_shared(*hit, colours);
+        }
+        return below_cap;
     }
 
     std::int64_t columns() const { return columns_; }

@@ -1,10 +1,15 @@
-// The --quality render's threads. Sampling runs in batches of one chunk per
-// thread; each batch's hits are then added band by band, every thread one band
-// of cells, the chunks in index order, so each cell sees its hits in the same
-// order whatever the thread count. Tone mapping and filtering split the rows.
+// The --quality render's threads. Each thread samples the next chunk and adds
+// its hits atomically to the shared histogram: whole numbers, so the sums do
+// not depend on the order, unless a cell reaches its cap, where the order
+// decides which hits it keeps. Then, and always on one thread, the chunks are
+// added in order instead: sampled in batches of one chunk per thread, each
+// batch's hits added band by band, every thread one band of cells, the chunks
+// in index order, so each cell sees its hits in the same order whatever the
+// thread count. Tone mapping and filtering split the rows.
 #include "quality_render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -108,17 +113,56 @@ const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& f
 void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
 {
     if (used_)
-        in_parallel(threads_, [&](std::int32_t t) {
-            histogram_.clear(share(histogram_.rows(), t, threads_), share(histogram_.rows(), t + 1, threads_));
-        });
+        clear_histogram();
     used_ = true;
+    if (threads_ > 1 && accumulate_shared(flame, seed, image))
+        return;
+    if (threads_ > 1)
+        clear_histogram();
+    accumulate_in_order(flame, seed, image);
+}
+
+void QualityRenderer::clear_histogram()
+{
+    in_parallel(threads_, [&](std::int32_t t) {
+        histogram_.clear(share(histogram_.rows(), t, threads_), share(histogram_.rows(), t + 1, threads_));
+    });
+}
+
+// Every thread takes the next chunk to sample until none is left and adds its
+// hits straight into the shared histogram. False if a cell reached the cap.
+bool QualityRenderer::accumulate_shared(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
+{
+    const std::uint64_t samples = total_samples(width_, height_, quality_);
+    const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
+    const auto& colours = palette[flame.paletteindex];
+    std::atomic<std::uint64_t> next_chunk{0};
+    std::atomic<std::uint64_t> landed{0};
+    std::atomic<bool> below_cap{true};
+    in_parallel(threads_, [&](std::int32_t t) {
+        std::vector<HitRecord>& hits = hits_[static_cast<std::size_t>(t)].sampled;
+        for (std::uint64_t chunk = next_chunk++; chunk < chunks && below_cap; chunk = next_chunk++) {
+            const std::size_t count = sample(chunk, samples, flame, seed, image, hits.data());
+            if (!histogram_.add_all_shared(hits.data(), hits.data() + count, colours))
+                below_cap = false;
+            landed += count;
+        }
+    });
+    hits_landed_ = landed;
+    lit_ = hits_landed_ > 0;
+    return below_cap;
+}
+
+void QualityRenderer::accumulate_in_order(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
+{
     hits_landed_ = 0;
     const std::uint64_t samples = total_samples(width_, height_, quality_);
     const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
     for (std::uint64_t first = 0; first < chunks; first += std::uint64_t(threads_)) {
         const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), chunks - first));
         in_parallel(batch, [&](std::int32_t t) {
-            sample(first + std::uint64_t(t), samples, flame, seed, image, hits_[static_cast<std::size_t>(t)]);
+            ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
+            sort_into_bands(hits, sample(first + std::uint64_t(t), samples, flame, seed, image, hits.sampled.data()));
         });
         in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch), flame); });
         for (std::int32_t t = 0; t < batch; t++)
@@ -127,13 +171,13 @@ void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed,
     lit_ = hits_landed_ > 0;
 }
 
-void QualityRenderer::sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame,
-                             std::uint32_t seed, std::uint32_t image, ChunkHits& hits) const
+std::size_t QualityRenderer::sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame,
+                                    std::uint32_t seed, std::uint32_t image, HitRecord* hits) const
 {
     SampleStream stream(seed, image, chunk);
     const Grid grid{histogram_.columns(), histogram_.rows()};
     const std::uint64_t count = std::min(kChunkSamples, samples - chunk * kChunkSamples);
-    sort_into_bands(hits, sample_chunk(flame, grid, stream, count, hits.sampled.data()));
+    return sample_chunk(flame, grid, stream, count, hits);
 }
 
 // A counting sort on the band, which keeps each band's hits in sampling order.

@@ -58,8 +58,11 @@ public:
     const ToneParams& tone() const { return tone_; }
 
 private:
-    void sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame, std::uint32_t seed,
-                std::uint32_t image, ChunkHits& hits) const;
+    void clear_histogram();
+    bool accumulate_shared(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
+    void accumulate_in_order(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
+    std::size_t sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame, std::uint32_t seed,
+                       std::uint32_t image, HitRecord* hits) const;
     void sort_into_bands(ChunkHits& hits, std::size_t count) const;
     void merge_band(int band, std::size_t chunks, const FlameSnapshot& flame);
 

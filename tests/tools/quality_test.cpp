@@ -106,6 +106,58 @@ TEST(QualityHistogram, FullCellTakesNoMoreHits)
     EXPECT_EQ(histogram.hits(), kCellCap + 1);
 }
 
+// Added from several threads, a cell reports when it reaches the cap: from
+// then on the order of its hits matters.
+TEST(QualityHistogram, SharedAddsReportTheCellThatFillsUp)
+{
+    const std::uint8_t colours[256][3] = {{0, 0, 0}, {255, 254, 1}};
+    for (std::uint32_t hits : {kCellCap - 1, kCellCap, kCellCap + 3}) {
+        Histogram histogram(2, 1);
+        const std::vector<HitRecord> records(hits, hit_record(1, 1));
+        const bool below_cap = histogram.add_all_shared(records.data(), records.data() + hits, colours);
+        EXPECT_EQ(below_cap, hits < kCellCap) << hits;
+        const Cell& cell = histogram.row(0)[1];
+        EXPECT_EQ(cell.count, std::min(hits, kCellCap)) << hits;
+        EXPECT_EQ(cell.red, 255 * cell.count) << hits; // no half carried into the next
+        EXPECT_EQ(cell.green, 254 * cell.count) << hits;
+        EXPECT_EQ(cell.blue, cell.count) << hits;
+    }
+}
+
+// Every point of this flame lands in the centre cell, which fills up partway
+// through a chunk, so the order of its hits decides which it keeps (their
+// colours wander over half the palette): the render falls back to adding
+// them in order and must come out as on one thread.
+TEST(QualityHistogram, FullCellGivesTheSameImageOnAnyThreadCount)
+{
+    FlameSnapshot flame{};
+    flame.slots[0].var[0] = 1; // both slots map every point to (0, 0)
+    flame.slots[1].var[0] = 1;
+    flame.slots[1].color = 1;
+    for (int i = 0; i < 100; i++)
+        flame.table[i] = i % 2;
+    flame.view = DRECT{-1, 1, -1, 1};
+    QualityOptions quality;
+    quality.samples = 1100000; // 4 × 4 pixels: 17.6 million samples, over the cap
+    quality.supersample = 1;
+    std::vector<std::uint32_t> images[3];
+    Cell cells[3];
+    for (std::int32_t threads = 1; threads <= 3; threads++) {
+        quality.threads = threads;
+        QualityRenderer renderer(4, 4, quality);
+        images[threads - 1] = renderer.render(flame, 5, 0);
+        cells[threads - 1] = renderer.histogram().row(2)[2];
+    }
+    EXPECT_EQ(cells[0].count, kCellCap);
+    for (int t : {1, 2}) {
+        EXPECT_EQ(cells[t].count, cells[0].count);
+        EXPECT_EQ(cells[t].red, cells[0].red); // the same hits kept
+        EXPECT_EQ(cells[t].green, cells[0].green);
+        EXPECT_EQ(cells[t].blue, cells[0].blue);
+        EXPECT_EQ(images[t], images[0]);
+    }
+}
+
 TEST(QualityOptions, ParsesTheQualityOptions)
 {
     ParseResult bare = parse_options({"--quality", "--seed", "3"});

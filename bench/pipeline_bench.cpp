@@ -3,7 +3,6 @@
 // less), then the wall time of the whole run those times give when the writing
 // thread may hold 0 (one thread), 1, 2 or 3 images, on two free cores.
 // Usage: pipeline_bench [images] [seed]
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +12,7 @@
 
 #include "pngfile.h"
 #include "sequence.h"
+#include "thread_cpu.h"
 
 namespace {
 
@@ -26,13 +26,6 @@ struct ImageTimes {
     double png;
 };
 
-double cpu_ms()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
-}
-
 std::vector<ImageTimes> measure(int images, std::uint32_t seed)
 {
     FlameSequence sequence(kWidth, kHeight, seed);
@@ -40,12 +33,12 @@ std::vector<ImageTimes> measure(int images, std::uint32_t seed)
     const int fd = ::open("/dev/null", O_WRONLY);
     std::vector<ImageTimes> times;
     for (int i = 0; i < images; i++) {
-        const double start = cpu_ms();
+        const double start = 1e3 * thread_cpu_seconds();
         const velk::MemoryWindow& image = sequence.next();
-        const double rendered = cpu_ms();
+        const double rendered = 1e3 * thread_cpu_seconds();
         if (write_png(fd, image.pixels().data(), kWidth, kHeight, row.data()) != 0)
             std::abort();
-        times.push_back({rendered - start, cpu_ms() - rendered});
+        times.push_back({rendered - start, 1e3 * thread_cpu_seconds() - rendered});
     }
     ::close(fd);
     return times;

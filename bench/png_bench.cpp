@@ -2,7 +2,6 @@
 // zlib strategy and level, milliseconds and bytes per image, beside the time
 // the images took to render. Times are this thread's CPU time, so that other
 // programs on the machine disturb them less. Usage: png_bench [images] [seed]
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -12,6 +11,7 @@
 
 #include "pngfile.h"
 #include "sequence.h"
+#include "thread_cpu.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ struct Strategy {
 constexpr Strategy kStrategies[] = {
     {"default", Z_DEFAULT_STRATEGY}, {"filtered", Z_FILTERED}, {"rle", Z_RLE}, {"huffman", Z_HUFFMAN_ONLY}};
 
-double cpu_seconds()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 // Writes every image into one scratch file; returns the seconds and total bytes.
 std::pair<double, long> encode_all(const std::vector<std::vector<std::uint32_t>>& images, PngCompression compression)
 {
@@ -46,10 +39,10 @@ std::pair<double, long> encode_all(const std::vector<std::vector<std::uint32_t>>
     for (const auto& pixels : images) {
         if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
             std::abort();
-        const double start = cpu_seconds();
+        const double start = thread_cpu_seconds();
         if (write_png(fd, pixels.data(), kWidth, kHeight, row.data(), compression) != 0)
             std::abort();
-        seconds += cpu_seconds() - start;
+        seconds += thread_cpu_seconds() - start;
         struct stat st {};
         ::fstat(fd, &st);
         bytes += st.st_size;
@@ -66,10 +59,10 @@ int main(int argc, char** argv)
     const auto seed = static_cast<std::uint32_t>(argc > 2 ? std::atol(argv[2]) : 7);
     FlameSequence sequence(kWidth, kHeight, seed);
     std::vector<std::vector<std::uint32_t>> images;
-    const double start = cpu_seconds();
+    const double start = thread_cpu_seconds();
     for (int i = 0; i < count; i++)
         images.push_back(sequence.next().pixels());
-    std::printf("render: %.1f ms per image (%d images of seed %u)\n", 1000 * (cpu_seconds() - start) / count, count,
+    std::printf("render: %.1f ms per image (%d images of seed %u)\n", 1000 * (thread_cpu_seconds() - start) / count, count,
                 seed);
 
     const auto [base_seconds, base_bytes] = encode_all(images, PngCompression{});

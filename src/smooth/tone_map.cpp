@@ -27,6 +27,13 @@ void filter_taps(const Kernel& kernel, const float* values, std::int64_t centre,
     const std::int64_t base = centre * kernel.factor + kernel.first;
     const std::int64_t begin = std::max<std::int64_t>(0, -base);
     const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(kernel.weights.size()), count - base);
+    bool lit = false; // most of a flame's frame is black: no sums there
+    for (std::int64_t j = begin; j < end && !lit; j++)
+        lit = values[(base + j) * stride + kChannels - 1] != 0;
+    if (!lit) {
+        std::fill(out, out + kChannels, 0.0f);
+        return;
+    }
     for (std::int64_t j = begin; j < end; j++) {
         const float w = kernel.weights[static_cast<std::size_t>(j)];
         const float* value = values + (base + j) * stride;
@@ -38,17 +45,34 @@ void filter_taps(const Kernel& kernel, const float* values, std::int64_t centre,
         out[c] = sum[c] / total;
 }
 
+// a = brightness · log(1 + k · count), for count up to kDensities − 1 looked
+// up: nearly every cell has few hits, and the log is the toning's main cost.
+constexpr std::uint32_t kDensities = 256;
+
+double log_density(std::uint32_t count, const ToneParams& params)
+{
+    return params.brightness * std::log(1 + params.k * count);
+}
+
+Light cell_light(const Cell& cell, double a)
+{
+    const double scale = a / (255.0 * cell.count);
+    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
+}
+
 // One histogram row as light, kChannels floats a cell; false if all dark.
-bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, float* light)
+bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, const double* densities,
+              float* light)
 {
     bool lit = false;
     for (std::int64_t i = 0; i < count; i++) {
         float* out = light + i * kChannels;
-        if (cells[i].count == 0) {
+        const std::uint32_t hits = cells[i].count;
+        if (hits == 0) {
             std::fill(out, out + kChannels, 0.0f);
             continue;
         }
-        const Light cell = tone_cell(cells[i], params);
+        const Light cell = cell_light(cells[i], hits < kDensities ? densities[hits] : log_density(hits, params));
         out[0] = static_cast<float>(cell.red);
         out[1] = static_cast<float>(cell.green);
         out[2] = static_cast<float>(cell.blue);
@@ -79,7 +103,7 @@ constexpr double kTopShare = 0.01;
 constexpr double kMedianLight = 0.6;
 
 // Pixel rows the exposure is read from: about this many, spread evenly.
-constexpr std::int64_t kDensityRows = 128;
+constexpr std::int64_t kDensityRows = 64;
 
 // The lit cells and pixels the exposure reads: every stride-th row of pixels.
 struct Sampled {
@@ -146,6 +170,7 @@ ToneParams expose(const Histogram& histogram, std::int64_t factor, double bright
 {
     const Sampled sampled(histogram, factor);
     std::vector<double> counts;
+    counts.reserve(static_cast<std::size_t>(histogram.columns() * factor * kDensityRows));
     sampled.each([&](std::int64_t, const Cell& cell) { counts.push_back(cell.count); });
     if (counts.empty())
         return ToneParams{1, brightness, gamma, vibrancy};
@@ -170,9 +195,7 @@ Light tone_cell(const Cell& cell, const ToneParams& params)
 {
     if (cell.count == 0)
         return Light{0, 0, 0, 0};
-    const double a = params.brightness * std::log(1 + params.k * cell.count);
-    const double scale = a / (255.0 * cell.count);
-    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
+    return cell_light(cell, log_density(cell.count, params));
 }
 
 Light finish(const Light& light, const ToneParams& params)
@@ -212,9 +235,12 @@ void filter_across(const Histogram& histogram, const ToneParams& params, const K
 {
     const std::int64_t cells = histogram.columns();
     std::vector<float> light(static_cast<std::size_t>(cells * kChannels));
+    double densities[kDensities];
+    for (std::uint32_t count = 0; count < kDensities; count++)
+        densities[count] = log_density(count, params);
     for (std::int64_t y = first; y < last; y++) {
         float* out = intermediate + y * columns * kChannels;
-        if (!tone_row(histogram.row(y), cells, params, light.data())) {
+        if (!tone_row(histogram.row(y), cells, params, densities, light.data())) {
             std::fill(out, out + columns * kChannels, 0.0f);
             continue;
         }

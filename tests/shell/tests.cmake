@@ -12,6 +12,11 @@ add_executable(shell_tests
 target_link_libraries(shell_tests PRIVATE velkflame_sdl GTest::gtest_main)
 gtest_discover_tests(shell_tests)
 
+# The saver's command line.
+add_executable(saver_options_tests ${CMAKE_CURRENT_SOURCE_DIR}/shell/saver_options_test.cpp)
+target_link_libraries(saver_options_tests PRIVATE velkflame_smooth_shell GTest::gtest_main)
+gtest_discover_tests(saver_options_tests)
+
 # End to end: the real program on Xvfb, one server per case.
 add_executable(shell_print_palette ${CMAKE_CURRENT_SOURCE_DIR}/shell/print_palette.cpp)
 target_link_libraries(shell_print_palette PRIVATE velkflame_engine)

@@ -30,7 +30,7 @@ std::int32_t SmoothCycle::operator()(Platform& platform)
 {
     if (firstimage)
         seed_ = start_sequence(platform);
-    if (!chosen_)
+    if (!growing_ && !chosen_)
         choose_flame(platform);
     if (!growing_)
         start_image(platform);

@@ -1,11 +1,12 @@
 // The smooth image cycle. The plain passes of each image still run, into a
 // window nobody sees: they choose the flame and move the sequence on, so
 // image K smooth is the flame of image K plain. The budget is added in steps
-// of about kStepSeconds, each developed and shown; however it is cut, the
+// of about kStep, each developed and shown; however it is cut, the
 // finished image is the one velkflame-render --quality writes.
 #include "smooth_cycle.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace velk {
 
@@ -15,7 +16,7 @@ constexpr std::uint32_t kPassesPerImage = 25;
 
 // The sampling time between two updates of a growing image; with the
 // develop and the copy it makes some ten updates a second.
-constexpr double kStepSeconds = 0.05;
+constexpr std::chrono::milliseconds kStep{50};
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,20 +73,20 @@ void SmoothCycle::start_image(Platform& platform)
     renderer_->start(flame_, seed_, image_);
     chosen_ = false;
     growing_ = true;
-    step_chunks_ = static_cast<std::uint64_t>(render::quality_threads(quality_));
+    first_step_ = true;
 }
 
-// One step: as many chunks as fit kStepSeconds at the last step's pace (one
-// a thread at first, for a quick first shape), then the image so far.
+// One step: a chunk a thread at a time for about kStep (only one on
+// the image's first step, for a quick first shape), then the image so far.
+// A stop request waits for one batch of chunks at most.
 void SmoothCycle::grow(Platform& platform)
 {
-    const Clock::time_point begin = Clock::now();
-    renderer_->add(step_chunks_);
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     const auto threads = static_cast<std::uint64_t>(render::quality_threads(quality_));
-    const double per_chunk = seconds / static_cast<double>(step_chunks_);
-    const auto fit = static_cast<std::uint64_t>(kStepSeconds / std::max(per_chunk, 1e-6));
-    step_chunks_ = std::clamp<std::uint64_t>(fit / threads * threads, threads, 64 * threads);
+    const Clock::time_point deadline = Clock::now() + (first_step_ ? std::chrono::milliseconds(0) : kStep);
+    do
+        renderer_->add(threads);
+    while (!renderer_->complete() && Clock::now() < deadline);
+    first_step_ = false;
     show(platform, renderer_->develop());
 }
 

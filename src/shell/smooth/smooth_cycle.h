@@ -3,7 +3,6 @@
 // shown as it grows, until it has its budget; then it holds, using nothing.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -43,7 +42,7 @@ private:
     FlameSnapshot flame_{};
     bool chosen_ = false;                   // flame_ is the next image's
     bool growing_ = false;
-    std::uint64_t step_chunks_ = 1;
+    bool first_step_ = false;               // the next step is the image's first
 };
 
 }  // namespace velk

@@ -17,9 +17,10 @@ struct ToneParams {
     double vibrancy;   // 1: gamma on the density alone (colours stay saturated); 0: on each channel
 };
 
-// The exposure a histogram's own density asks for, times brightness: k puts
-// the median lit cell at kMedianLight of the top one's log-density, and the
-// light is scaled so that the top cells' strongest channel reaches full.
+// The exposure a histogram's own density asks for, read from about 64 rows of
+// pixels (factor cells each way): k puts the median lit cell's log-density at
+// 0.6 of the top 1 %'s, and brightness (times the one given) brings the top 1 %
+// of pixels, their cells' light averaged and raised to 1/gamma, to full light.
 ToneParams expose(const Histogram& histogram, std::int64_t factor, double brightness, double gamma,
                   double vibrancy);
 

@@ -534,11 +534,63 @@ def case_hosted_gone(args):
         display.close()
 
 
+def has_x_connection(program):
+    """The program holds a socket: it has caught its signals (before it opens
+    the display) and is talking to the server."""
+    program.check_running()
+    fds = f"/proc/{program.proc.pid}/fd"
+    for fd in os.listdir(fds):
+        try:
+            if os.readlink(os.path.join(fds, fd)).startswith("socket:"):
+                return True
+        except OSError:  # closed meanwhile
+            pass
+    return False
+
+
+# Mode, when the server stops (before the start, or once the flame is shown),
+# and the signal sent.
+STOPPED_SERVER = [
+    ("standalone", "before", signal.SIGTERM), ("standalone", "shown", signal.SIGINT),
+    ("hosted", "before", signal.SIGHUP), ("hosted", "shown", signal.SIGTERM),
+]
+
+
+def case_stopped_server(args):
+    """An X server that does not answer (stopped): a signal still ends the
+    program, with exit code 0."""
+    for mode, when, signal_number in STOPPED_SERVER:
+        display = Display(24)
+        root = display.root_id()
+        start = (lambda: hosted(args, display, root)) if mode == "hosted" \
+            else (lambda: Program(args.program, display.env))
+        what = f"{mode}, server stopped {when}, {signal_number.name}"
+        program = None
+        try:
+            if when == "before":
+                display.server.send_signal(signal.SIGSTOP)
+                program = start()
+                wait_for(lambda: has_x_connection(program), f"{what}: the program connects", 10)
+            else:
+                program = start()
+                wait_for_palette0(display, palette0(args.print_palette), program)
+                display.server.send_signal(signal.SIGSTOP)
+            program.proc.send_signal(signal_number)
+            code = program.exit_code(10)
+            check(code == 0, f"{what}: exit code 0, not {code}")
+        finally:
+            if program:
+                program.stop()
+            display.server.send_signal(signal.SIGCONT)
+            display.close()
+
+
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
          "signals": case_signals, "offset": case_offset, "depth16": case_depth16, "depth8": case_depth8,
          "box_signal": case_box_signal, "nodisplay": case_nodisplay,
          "hosted": case_hosted, "hosted_signals": case_hosted_signals, "hosted_depth16": case_hosted_depth16,
-         "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone}
+         "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone,
+         "stopped_server": case_stopped_server}
 
 
 class Args:

@@ -390,12 +390,31 @@ def case_depth8(args):
         display.close()
 
 
+# Mode, DISPLAY (None: unset) and the line naming the cause.
+NO_DISPLAY = [
+    ("standalone", None, "velkflame: no X display: DISPLAY is not set"),
+    ("hosted", None, "velkflame: no X display: DISPLAY is not set"),
+    ("standalone", ":65000", 'velkflame: cannot open the X display ":65000"'),
+    ("hosted", "\x1b:65000", 'velkflame: cannot open the X display "\\x1B:65000"'),
+]
+
+
 def case_nodisplay(args):
-    env = {k: v for k, v in program_env().items() if k != "XDG_RUNTIME_DIR"}
-    program = Program(args.program, env)
-    check(program.exit_code(20) == 0, "exit code 0 without a display")
-    stderr = program.proc.stderr.read()
-    check(stderr == "Error: Couldn't register main window class.\n", f"only our text on standard error: {stderr!r}")
+    """Without a display: one line naming the cause, then the saver's own
+    text, and exit code 0."""
+    for mode, name, cause in NO_DISPLAY:
+        env = {k: v for k, v in program_env().items() if k != "XDG_RUNTIME_DIR"}
+        if name is not None:
+            env["DISPLAY"] = name
+        if mode == "hosted":
+            env[HOST_VARIABLE] = "0x200001"
+        program = Program(args.program, env)
+        what = f"{mode}, DISPLAY={name!r}"
+        check(program.exit_code(20) == 0, f"{what}: exit code 0 without a display")
+        lines = program.proc.stderr.read().splitlines()
+        check(len(lines) == 2 and lines[0].startswith(cause)
+              and lines[1] == "Error: Couldn't register main window class.",
+              f"{what}: the cause, then our text on standard error: {lines!r}")
 
 
 class HostWindow:

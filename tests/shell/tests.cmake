@@ -8,6 +8,7 @@ add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/sdl_events_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/icon_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/back_buffer_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/window_id_test.cpp
 )
 target_link_libraries(shell_tests PRIVATE velkflame_sdl GTest::gtest_main)
 gtest_discover_tests(shell_tests)

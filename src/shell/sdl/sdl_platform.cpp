@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include <SDL.h>
 
 #include "events.h"
+#include "failure_cause.h"
 #include "icon.h"
 #include "stop_signals.h"
 
@@ -90,8 +92,10 @@ bool SdlPlatform::register_class()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kClassName, 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        failure_cause::note(failure_cause::no_display() + " (SDL: " + SDL_GetError() + ")");
         return false;
+    }
     sdl_started_ = true;
     SDL_StopTextInput();
     cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
@@ -117,14 +121,19 @@ void SdlPlatform::screen_size(std::int32_t& width, std::int32_t& height)
 // be made, is a window that could not be made.
 bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        failure_cause::note(std::string("the screen's size is unknown (") + SDL_GetError() + ")");
         return false;
+    }
     window_ = SDL_CreateWindow(kTitle, left_, top_, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (window_ == nullptr)
+    if (window_ == nullptr) {
+        failure_cause::note(std::string("no window (") + SDL_GetError() + ")");
         return false;
+    }
     set_icon();
     MainWindowProc(*this, Msg::create, 0, 0);
     if (back_buffer_.pixels() == nullptr) {
+        failure_cause::note("no memory for a back buffer of " + std::to_string(width) + "x" + std::to_string(height));
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
@@ -137,7 +146,10 @@ bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
 int SdlPlatform::bits_per_pixel()
 {
     const Uint32 format = SDL_GetWindowPixelFormat(window_);
-    return format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+    const int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+    if (bits < 24)
+        failure_cause::note("the screen has " + std::to_string(bits) + " bits per pixel; the flames need at least 24");
+    return bits;
 }
 
 void SdlPlatform::show_window()
@@ -258,6 +270,7 @@ void SdlPlatform::sleep(std::uint32_t milliseconds)
 // error. A stop signal ends the program while the box is up.
 void SdlPlatform::message_box(const char* text, const char* caption)
 {
+    failure_cause::report();
     stop_signals::exit_at_once();
     const SDL_MessageBoxButtonData ok{
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};

@@ -74,6 +74,7 @@ public:
 private:
     bool next_event(Message& message);
     bool follow_window_size();
+    std::string window_name() const;
 
     unsigned long window_;
     _XDisplay* display_ = nullptr;

@@ -420,8 +420,8 @@ def case_nodisplay(args):
 class HostWindow:
     """A window made as a screen-saver host makes one, kept until closed."""
 
-    def __init__(self, display, fixture, width, height):
-        self.proc = subprocess.Popen([fixture, "window", str(width), str(height)], env=display.env,
+    def __init__(self, display, fixture, width, height, *kind):
+        self.proc = subprocess.Popen([fixture, "window", str(width), str(height), *kind], env=display.env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.id = self.proc.stdout.readline().strip()
         check(self.id.startswith("0x"), "the host window is made")
@@ -604,12 +604,86 @@ def case_stopped_server(args):
             display.close()
 
 
+# Mode, screen depth, the host's window (None: the root) and what shows: the
+# first image in palette 0, or the saver's text after a line naming the cause.
+DEPTHS = [
+    ("hosted", 16, None, "bits deep; the flames need at least 24"),
+    ("hosted", 24, None, "palette 0"),
+    ("hosted", 30, None, "palette 0"),
+    ("hosted", 24, "input-only", "is input-only: nothing can be drawn in it"),
+    ("standalone", 16, None, "the screen has 16 bits per pixel; the flames need at least 24"),
+    ("standalone", 24, None, "palette 0"),
+    ("standalone", 30, None, "palette 0"),
+]
+
+
+def shows_at_depth(args, display, mode, kind, expected):
+    host = HostWindow(display, args.fixture, WIDTH, HEIGHT, kind) if kind else None
+    program = hosted(args, display, host.id if host else display.root_id()) if mode == "hosted" \
+        else Program(args.program, display.env)
+    try:
+        if expected == "palette 0":
+            wait_for_palette0(display, palette0(args.print_palette), program)
+            return
+        if mode == "standalone":
+            box = wait_for(lambda: display.window_id("Error"), "a box captioned Error", 10)
+            display.tool("xdotool", "key", "--window", box, "Return")
+        check(program.exit_code(10) == 0, "exit code 0")
+        lines = program.proc.stderr.read().splitlines()
+        text = [] if mode == "standalone" else ["Error: Couldn't initialize graphics."]
+        check(len(lines) == 1 + len(text) and expected in lines[0] and lines[1:] == text,
+              f"the cause, then our text: {lines!r}")
+    finally:
+        program.stop()
+        if host:
+            host.close()
+
+
+def case_depths(args):
+    """Every depth the check takes shows palette 0's colours; below it, or in
+    a window that cannot be drawn in, the saver says why."""
+    for mode, depth, kind, expected in DEPTHS:
+        display = Display(depth)
+        try:
+            shows_at_depth(args, display, mode, kind, expected)
+        except Failure as failure:
+            raise Failure(f"{mode} at depth {depth}{', ' + kind if kind else ''}: {failure}")
+        finally:
+            display.close()
+
+
+def case_alpha(args):
+    """A window with alpha gets opaque pixels: in the host's 32-bit window, and
+    in our own window on a 32-bit visual."""
+    display = Display(24)
+    try:
+        for mode in ("hosted", "standalone"):
+            host = HostWindow(display, args.fixture, WIDTH, HEIGHT, "argb") if mode == "hosted" else None
+            env = dict(display.env)
+            env["SDL_VIDEO_X11_VISUALID"] = display.tool(args.fixture, "argb-visual").strip()
+            program = hosted(args, display, host.id) if host else Program(args.program, env)
+            try:
+                def counts():
+                    program.check_running()
+                    window = host.id if host else display.window_id(TITLE)
+                    lit, not_opaque = (display.tool(args.fixture, "alpha", window).split() if window else (0, 0))
+                    return (int(lit), int(not_opaque)) if int(lit) >= 100 else None
+                lit, not_opaque = wait_for(counts, f"{mode}: flame pixels in the window", 10)
+                check(not_opaque == 0, f"{mode}: every pixel opaque, not {not_opaque} of them")
+            finally:
+                program.stop()
+                if host:
+                    host.close()
+    finally:
+        display.close()
+
+
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
          "signals": case_signals, "offset": case_offset, "depth16": case_depth16, "depth8": case_depth8,
          "box_signal": case_box_signal, "nodisplay": case_nodisplay,
          "hosted": case_hosted, "hosted_signals": case_hosted_signals, "hosted_depth16": case_hosted_depth16,
          "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone,
-         "stopped_server": case_stopped_server}
+         "stopped_server": case_stopped_server, "depths": case_depths, "alpha": case_alpha}
 
 
 class Args:

@@ -9,6 +9,8 @@
 #include <string>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include "events.h"
 #include "failure_cause.h"
@@ -143,10 +145,18 @@ bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
     return true;
 }
 
+// On X11 the window's depth: SDL knows no pixel format for a 30-bit visual,
+// which the back buffer shows all the same.
 int SdlPlatform::bits_per_pixel()
 {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes attributes;
     const Uint32 format = SDL_GetWindowPixelFormat(window_);
-    const int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+    int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11
+        && XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0)
+        bits = attributes.depth;
     if (bits < 24)
         failure_cause::note("the screen has " + std::to_string(bits) + " bits per pixel; the flames need at least 24");
     return bits;

@@ -8,6 +8,7 @@ screen-saver host does, with XSCREENSAVER_WINDOW naming a window. Exits 0 when
 the case holds, 1 when it does not, 77 when Xvfb or the X tools are missing (1
 under CI, where they must be installed).
 """
+import ctypes
 import os
 import select
 import shutil
@@ -18,7 +19,7 @@ import time
 
 WIDTH, HEIGHT = 640, 480
 TITLE = "Velk Flame ScreenSaver"
-TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert"]
+TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert", "unshare"]
 HOST_VARIABLE = "XSCREENSAVER_WINDOW"
 HOLD_CUT = 2.5  # seconds: well inside the 5 s hold, well beyond one pass
 SKIP = 77
@@ -678,12 +679,62 @@ def case_alpha(args):
         display.close()
 
 
+class ForeignSegment:
+    """A shared-memory segment of the test's, grey, in the X server's IPC
+    namespace: a client in another namespace whose segment gets the same id
+    names this one to the server."""
+
+    def __init__(self, size):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.shmat.restype = ctypes.c_void_p
+        self.id = self.libc.shmget(0, size, 0o1000 | 0o600)  # IPC_PRIVATE, IPC_CREAT
+        check(self.id >= 0, f"a shared-memory segment: errno {ctypes.get_errno()}")
+        address = self.libc.shmat(self.id, None, 0)
+        ctypes.memset(address, 0x80, size)
+        self.libc.shmdt(ctypes.c_void_p(address))
+
+    def close(self):
+        self.libc.shmctl(self.id, 0, None)  # IPC_RMID
+
+
+def in_other_ipc_namespace(program_args, segment_id):
+    """The program in an IPC namespace of its own whose next segment id is
+    segment_id."""
+    user = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    script = f'echo {segment_id} > /proc/sys/kernel/shm_next_id && exec "$@"'
+    return ["unshare", *user, "--ipc", "sh", "-c", script, "sh", *program_args]
+
+
+def case_foreign_segment(args):
+    """The saver in another IPC namespace than the server, its segment's id
+    naming the test's grey segment there: the flame shows, not the grey."""
+    display = Display(24)
+    segment = ForeignSegment(WIDTH * HEIGHT * 4)
+    try:
+        for mode in ("hosted", "standalone"):
+            env = dict(display.env)
+            if mode == "hosted":
+                env[HOST_VARIABLE] = display.root_id()
+            command = in_other_ipc_namespace([args.program], segment.id)
+            program = Program(command[0], env, *command[1:])
+            try:
+                wait_for_palette0(display, palette0(args.print_palette), program)
+            except Failure as failure:
+                raise Failure(f"{mode}: {failure}")
+            finally:
+                program.stop()
+    finally:
+        segment.close()
+        display.close()
+
+
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
          "signals": case_signals, "offset": case_offset, "depth16": case_depth16, "depth8": case_depth8,
          "box_signal": case_box_signal, "nodisplay": case_nodisplay,
          "hosted": case_hosted, "hosted_signals": case_hosted_signals, "hosted_depth16": case_hosted_depth16,
          "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone,
-         "stopped_server": case_stopped_server, "depths": case_depths, "alpha": case_alpha}
+         "stopped_server": case_stopped_server, "depths": case_depths, "alpha": case_alpha,
+         "foreign_segment": case_foreign_segment}
 
 
 class Args:

@@ -728,13 +728,48 @@ def case_foreign_segment(args):
         display.close()
 
 
+# Mode and how the picture is hidden during the hold.
+HOLD_REPAINT = [("standalone", "cover"), ("hosted", "cover"), ("hosted", "unmap")]
+
+
+def case_hold_repaint(args):
+    """The picture hidden during the hold and uncovered again: the same
+    picture is back before the hold ends (after it, the screen goes black and
+    the next image differs)."""
+    display = Display(24)
+    try:
+        for mode, hide in HOLD_REPAINT:
+            host = HostWindow(display, args.fixture, 400, 300) if mode == "hosted" else None
+            program = hosted(args, display, host.id) if host else Program(args.program, display.env)
+            what = f"{mode}, {hide}"
+            try:
+                wait_for_palette0(display, palette0(args.print_palette), program)
+                held = wait_until_still(display, 0.7)
+                if hide == "cover":
+                    cover = HostWindow(display, args.fixture, WIDTH, HEIGHT)
+                    wait_for(lambda: display.screenshot() != held, f"{what}: the picture is covered", 2)
+                    cover.close()
+                else:
+                    display.tool("xdotool", "windowunmap", "--sync", host.id)
+                    wait_for(lambda: display.screenshot() != held, f"{what}: the picture is gone", 2)
+                    display.tool("xdotool", "windowmap", "--sync", host.id)
+                wait_for(lambda: display.screenshot() == held, f"{what}: the held picture is back", 10)
+                program.check_running()
+            finally:
+                program.stop()
+                if host:
+                    host.close()
+    finally:
+        display.close()
+
+
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
          "signals": case_signals, "offset": case_offset, "depth16": case_depth16, "depth8": case_depth8,
          "box_signal": case_box_signal, "nodisplay": case_nodisplay,
          "hosted": case_hosted, "hosted_signals": case_hosted_signals, "hosted_depth16": case_hosted_depth16,
          "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone,
          "stopped_server": case_stopped_server, "depths": case_depths, "alpha": case_alpha,
-         "foreign_segment": case_foreign_segment}
+         "foreign_segment": case_foreign_segment, "hold_repaint": case_hold_repaint}
 
 
 class Args:

@@ -1,12 +1,15 @@
 // The screen saver's platform on SDL 2.
 #include "sdl_platform.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -44,6 +47,17 @@ constexpr SDL_MessageBoxColorScheme kFewColours{{
     {0, 0, 0},       // button background
     {0, 0, 0},       // selected button
 }};
+
+// Where the window system's events cannot be watched, the hold looks for them
+// this often (milliseconds).
+constexpr long long kEventlessSlice = 50;
+
+int note_exposure(void* exposed, SDL_Event* event)
+{
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
+        *static_cast<bool*>(exposed) = true;
+    return 0;
+}
 
 const SDL_MessageBoxColorScheme* box_colours()
 {
@@ -270,10 +284,37 @@ void SdlPlatform::clear(const Rect&)
     back_buffer_.clear();
 }
 
-// A stop signal cuts the hold short; input waits in the queue.
+// A stop signal cuts the hold short. A repaint asked for meanwhile is served at
+// once from the back buffer (nothing is drawn); input and every other event
+// wait in the queue, the repaint's own too.
 void SdlPlatform::sleep(std::uint32_t milliseconds)
 {
-    stop_signals::wait(milliseconds);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const int events = event_connection();
+    bool exposed = false;
+    SDL_AddEventWatch(note_exposure, &exposed);
+    for (;;) {
+        SDL_PumpEvents();
+        if (std::exchange(exposed, false))
+            back_buffer_.show();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (stop_signals::requested() || left <= 0)
+            break;
+        const auto wait = events < 0 ? std::min<long long>(left, kEventlessSlice) : left;
+        stop_signals::wait(static_cast<std::uint32_t>(wait), events);
+    }
+    SDL_DelEventWatch(note_exposure, &exposed);
+}
+
+// The X connection, whose events a wait can watch; -1 elsewhere.
+int SdlPlatform::event_connection()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
 }
 
 // Where no box can be shown (no display at all), the text goes to standard

@@ -336,21 +336,32 @@ bool HostPlatform::follow_window_size()
     return true;
 }
 
-// The hold ends early when a signal comes or the window is destroyed.
+// The hold ends early when a signal comes or the window is destroyed. A repaint
+// asked for meanwhile is served at once from the back buffer (nothing is
+// drawn); every other event waits in the queue.
 void HostPlatform::sleep(std::uint32_t milliseconds)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!stop_signals::requested() && !window_gone) {
+    for (;;) {
+        serve_hold_events();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (stop_signals::requested() || window_gone || left <= 0)
             return;
-        if (stop_signals::wait(static_cast<std::uint32_t>(left), ConnectionNumber(display_)) && XPending(display_) > 0) {
-            XEvent event;
-            if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event))
-                window_gone = true;
-        }
+        stop_signals::wait(static_cast<std::uint32_t>(left), ConnectionNumber(display_));
     }
+}
+
+void HostPlatform::serve_hold_events()
+{
+    XEvent event;
+    if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event))
+        window_gone = true;
+    bool exposed = false;
+    while (XCheckTypedWindowEvent(display_, window_, Expose, &event))
+        exposed = true;
+    if (exposed && !window_gone)
+        back_buffer_.show();
 }
 
 // No one is there to click a box: the text goes to standard error.

@@ -52,11 +52,31 @@ constexpr SDL_MessageBoxColorScheme kFewColours{{
 // this often (milliseconds).
 constexpr long long kEventlessSlice = 50;
 
+// An event watch: notes, in the flag it is given, that the window needs a repaint.
 int note_exposure(void* exposed, SDL_Event* event)
 {
     if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
         *static_cast<bool*>(exposed) = true;
     return 0;
+}
+
+// Whether the window is an X window, with its display and id in info.
+bool on_x11(SDL_Window* window, SDL_SysWMinfo& info)
+{
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+}
+
+// Bits per pixel; on X11 the window's depth, as SDL knows no pixel format for
+// a 30-bit visual, which the back buffer shows all the same.
+int window_depth(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    XWindowAttributes attributes;
+    if (on_x11(window, info) && XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0)
+        return attributes.depth;
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    return format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
 }
 
 const SDL_MessageBoxColorScheme* box_colours()
@@ -159,18 +179,9 @@ bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
     return true;
 }
 
-// On X11 the window's depth: SDL knows no pixel format for a 30-bit visual,
-// which the back buffer shows all the same.
 int SdlPlatform::bits_per_pixel()
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    XWindowAttributes attributes;
-    const Uint32 format = SDL_GetWindowPixelFormat(window_);
-    int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11
-        && XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0)
-        bits = attributes.depth;
+    const int bits = window_depth(window_);
     if (bits < 24)
         failure_cause::note("the screen has " + std::to_string(bits) + " bits per pixel; the flames need at least 24");
     return bits;
@@ -311,10 +322,7 @@ void SdlPlatform::sleep(std::uint32_t milliseconds)
 int SdlPlatform::event_connection()
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
-        return -1;
-    return ConnectionNumber(info.info.x11.display);
+    return on_x11(window_, info) ? ConnectionNumber(info.info.x11.display) : -1;
 }
 
 // Where no box can be shown (no display at all), the text goes to standard

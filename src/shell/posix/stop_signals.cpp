@@ -8,8 +8,10 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <ctime>
 
@@ -25,6 +27,8 @@ pid_t program = 0;       // the process that asked to exit at once
 
 // How long the normal end gets before the watchdog ends the process itself.
 constexpr long kGraceNanoseconds = 500'000'000;
+// The watchdog reads, sleeps and exits: a small stack does.
+constexpr std::size_t kWatchdogStack = 64 * 1024;
 
 // A box may be shown by a child process that the toolkit forks: it ends with
 // the program, as a box of the program's own would.
@@ -75,9 +79,13 @@ void start_watchdog()
     sigset_t previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::max<std::size_t>(kWatchdogStack, PTHREAD_STACK_MIN));
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, watchdog, nullptr) == 0)
-        pthread_detach(thread);
+    pthread_create(&thread, &attributes, watchdog, nullptr);
+    pthread_attr_destroy(&attributes);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -26,8 +26,9 @@ def distinct_shades(pixels):
     return len(e2e.colours(pixels) - {b"\0\0\0"})
 
 
-def watch_growth(display, program, window="-root"):
-    """From the first lit picture until the screen stops changing: the pictures
+def watch_growth(display, program, window="-root", still=1.0):
+    """From the first lit picture until the screen has not changed for `still`
+    seconds (longer than any growth step, shorter than the hold): the pictures
     seen on the way, the last one held."""
     def lit():
         program.check_running()
@@ -36,7 +37,7 @@ def watch_growth(display, program, window="-root"):
 
     seen = [wait_for(lit, "flame pixels on the screen", 15)]
     since, deadline = time.monotonic(), time.monotonic() + 60
-    while time.monotonic() - since < 1.0:
+    while time.monotonic() - since < still:
         check(time.monotonic() < deadline, "the image never stopped growing")
         program.check_running()
         picture = display.screenshot(window)
@@ -53,9 +54,9 @@ def case_standalone(args):
     key ends it."""
     display = Display(24)
     program = Program(args.program, display.env, "--smooth", "--seed", SEED, "--density", DENSITY,
-                      "--hold", "2")
+                      "--hold", "8")
     try:
-        seen = watch_growth(display, program)
+        seen = watch_growth(display, program, still=4.0)
         check(len(seen) >= 3, f"the image grows in steps: {len(seen)} pictures")
         held = seen[-1][2]
         strangers = e2e.colours(held) - e2e.palette0(args.print_palette) - {b"\0\0\0"}

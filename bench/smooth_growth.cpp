@@ -4,7 +4,7 @@
 // 3840x2160: the time from the image's start to its first shape, updates per
 // second while it grows, the CPU share of sampling and adding, developing
 // (exposure, tone map, filter) and copying, and the peak RSS.
-//   smooth_growth [seed image [updates]]
+//   smooth_growth [seed image [updates [1080]]]   (1080: that size alone)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,14 +34,13 @@ double since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void grow(std::int32_t width, std::int32_t height, std::uint32_t seed, std::uint32_t image, int updates)
+// One image grown for `updates` updates at most, on renderer; `which` says
+// whether its memory is fresh (the saver's first image) or used (every later one).
+void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int32_t height, std::uint32_t seed,
+          std::uint32_t image, int updates, const char* which)
 {
-    velk::render::FlameSequence sequence(width, height, seed);
-    for (std::uint32_t i = 0; i <= image; i++)
-        sequence.next();
     velk::render::QualityOptions quality;
     quality.samples = velk::render::kDefaultQuality;
-    velk::render::QualityRenderer renderer(width, height, quality);
     std::vector<std::uint32_t> back_buffer(std::size_t(width) * std::size_t(height));
     const auto threads = std::uint64_t(velk::render::quality_threads(quality));
     double cpu[3] = {0, 0, 0}; // sampling and adds, develop, copy
@@ -67,12 +66,24 @@ void grow(std::int32_t width, std::int32_t height, std::uint32_t seed, std::uint
     }
     const double wall = since(start);
     const double total = cpu[0] + cpu[1] + cpu[2];
-    std::printf("%dx%d, --density %d, %d threads: first shape after %.3f s; %d updates in %.2f s = %.1f a second "
+    std::printf("%dx%d, %s memory, --density %d, %d threads: first shape after %.3f s; %d updates in %.2f s = %.1f a second "
                 "(%llu of %llu chunks); CPU %.1f %% sampling and adds, %.1f %% develop, %.1f %% copy; "
                 "%.0f ms of CPU a develop\n",
-                width, height, quality.samples, int(threads), first_shape, done, wall, done / wall,
+                width, height, which, quality.samples, int(threads), first_shape, done, wall, done / wall,
                 (unsigned long long)renderer.chunks_added(), (unsigned long long)renderer.chunks(),
                 100 * cpu[0] / total, 100 * cpu[1] / total, 100 * cpu[2] / total, 1000 * cpu[1] / done);
+}
+
+void grow_twice(std::int32_t width, std::int32_t height, std::uint32_t seed, std::uint32_t image, int updates)
+{
+    velk::render::FlameSequence sequence(width, height, seed);
+    for (std::uint32_t i = 0; i <= image; i++)
+        sequence.next();
+    velk::render::QualityOptions quality;
+    quality.samples = velk::render::kDefaultQuality;
+    velk::render::QualityRenderer renderer(width, height, quality);
+    grow(renderer, width, height, seed, image, updates, "fresh");
+    grow(renderer, width, height, seed, image, updates, "used");
 }
 
 }  // namespace
@@ -82,8 +93,9 @@ int main(int argc, char** argv)
     const auto seed = static_cast<std::uint32_t>(argc > 2 ? std::atol(argv[1]) : 13);
     const auto image = static_cast<std::uint32_t>(argc > 2 ? std::atol(argv[2]) : 2);
     const int updates = argc > 3 ? std::atoi(argv[3]) : 30;
-    grow(1920, 1080, seed, image, updates);
-    grow(3840, 2160, seed, image, updates);
+    grow_twice(1920, 1080, seed, image, updates);
+    if (argc <= 4)
+        grow_twice(3840, 2160, seed, image, updates);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak RSS %.0f MiB\n", double(usage.ru_maxrss) / 1024);

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                  its histogram: 16 bytes a cell, WIDTH x HEIGHT x N x N cells.\n"
     "\n"
     "The seed used is printed on standard error. Exit status: 0 on success,\n"
-    "1 if an output cannot be written, 2 for a bad command line.\n";
+    "1 if an output cannot be written or memory runs out, 2 for a bad command line.\n";
 
 // A bad value is echoed only this far, so that an error stays one short line.
 constexpr std::size_t kShownCharacters = 60;

@@ -124,9 +124,10 @@ bool can_link_unnamed()
     return proc;
 }
 
-// Where name lands, and the mode bits of the file there (0 if none is).
+// Where name lands, and the permission bits of the file there, if any.
 struct Target {
     std::string path;
+    bool exists = false;
     mode_t mode = 0;
 };
 
@@ -137,11 +138,11 @@ Target resolve(const std::string& name)
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) {
             if (errno == ENOENT)
-                return {path, 0};
+                return {path, false, 0};
             fail_path(name, errno);
         }
         if (S_ISREG(st.st_mode))
-            return {path, st.st_mode & 0777};
+            return {path, true, st.st_mode & 0777};
         if (!S_ISLNK(st.st_mode))
             throw WriteError("cannot write " + name + ": " + (path == name ? "it" : "its target " + path) + " is "
                              + kind_of(st.st_mode) + ", not a regular file");
@@ -182,7 +183,7 @@ OutputFile::OutputFile(const std::string& name) : name_(name)
     if (!can_link_unnamed() || !open_unnamed())
         open_hidden();
     // An image that replaces a file keeps who may read it.
-    if (target.mode && ::fchmod(fd_, target.mode) != 0)
+    if (target.exists && ::fchmod(fd_, target.mode) != 0)
         fail(errno);
 }
 

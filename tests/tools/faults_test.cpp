@@ -233,7 +233,7 @@ TEST(RenderFaults, FollowsNoLinkOfAnotherUserInASharedDirectory)
 TEST(RenderFaults, ReplacedImagesKeepTheModeOfTheFileTheyReplace)
 {
     for (bool unnamed : {true, false}) {
-        for (mode_t mode : {0600u, 0640u, 0604u}) {
+        for (mode_t mode : {0600u, 0640u, 0604u, 0000u}) {
             TempDir dir;
             fs::create_directory(dir.path() + "/out");
             const std::string old_file = dir.path() + "/out/flame-000.png";

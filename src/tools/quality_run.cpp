@@ -1,6 +1,6 @@
 // The --quality run: each image's 25 plain passes advance the screen saver's
-// sequence as always (the back buffer is not written out); the flame they
-// drew is then rendered again from streams of its own.
+// sequence as always (on a screen of no pixels: only the flame they leave is
+// used); that flame is then rendered again from streams of its own.
 #include "quality_run.h"
 
 #include <cstdio>

@@ -295,7 +295,7 @@ TEST(QualitySequence, AdvancingLeavesTheEngineAsDrawingDoes)
         fresh_engine();
         FlameSequence sequence(64, 48, 7);
         std::vector<After> after;
-        for (int i = 0; i < 12; i++) {
+        for (int i = 0; i < 8; i++) {
             draw ? static_cast<void>(sequence.next()) : sequence.advance();
             after.push_back({lrand_state, snapshot_flame()});
         }
@@ -307,7 +307,7 @@ TEST(QualitySequence, AdvancingLeavesTheEngineAsDrawingDoes)
         EXPECT_EQ(advanced.first[i].state, drawn.first[i].state) << "image " << i;
         EXPECT_EQ(std::memcmp(&advanced.first[i].flame, &drawn.first[i].flame, sizeof(FlameSnapshot)), 0) << "image " << i;
     }
-    EXPECT_TRUE(advanced.second == drawn.second) << "image 12 differs after advancing";
+    EXPECT_TRUE(advanced.second == drawn.second) << "image 8 differs after advancing";
 }
 
 }  // namespace

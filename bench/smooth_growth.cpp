@@ -2,7 +2,7 @@
 // batch of chunks (a chunk a thread) until 50 ms are up, then the develop and
 // a copy of the pixels into a back buffer. Prints, for 1920x1080 and
 // 3840x2160: the time from the image's start to its first shape, updates per
-// second while it grows, the CPU share of sampling and adding, developing
+// second while it grows (previews, the last the filtered image), the CPU share of sampling and adding, developing
 // (exposure, tone map, filter) and copying, and the peak RSS.
 //   smooth_growth [seed image [updates [1080]]]   (1080: that size alone)
 #include <algorithm>
@@ -35,7 +35,9 @@ double since(Clock::time_point start)
 }
 
 // One image grown for `updates` updates at most, on renderer; `which` says
-// whether its memory is fresh (the saver's first image) or used (every later one).
+// whether its memory is fresh (the saver's first image, had it not touched
+// it during the passes), used (every later one) or touched beforehand (the
+// saver's first image).
 void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int32_t height, std::uint32_t seed,
           std::uint32_t image, int updates, const char* which)
 {
@@ -45,6 +47,7 @@ void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int3
     const auto threads = std::uint64_t(velk::render::quality_threads(quality));
     double cpu[3] = {0, 0, 0}; // sampling and adds, develop, copy
     double first_shape = 0;
+    double first_cpu[2] = {0, 0}; // the first step's sampling and adds, and its develop
     const Clock::time_point start = Clock::now();
     renderer.start(velk::snapshot_flame(), seed, image);
     int done = 0;
@@ -56,20 +59,23 @@ void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int3
         while (!renderer.complete() && Clock::now() < deadline);
         double after = cpu_seconds();
         cpu[0] += after - before;
-        const std::vector<std::uint32_t>& pixels = renderer.develop();
+        const std::vector<std::uint32_t>& pixels = renderer.complete() ? renderer.develop() : renderer.preview();
         before = cpu_seconds();
         cpu[1] += before - after;
         std::copy(pixels.begin(), pixels.end(), back_buffer.begin());
         cpu[2] += cpu_seconds() - before;
-        if (done == 0)
+        if (done == 0) {
             first_shape = since(start);
+            first_cpu[0] = cpu[0];
+            first_cpu[1] = cpu[1];
+        }
     }
     const double wall = since(start);
     const double total = cpu[0] + cpu[1] + cpu[2];
-    std::printf("%dx%d, %s memory, --density %d, %d threads: first shape after %.3f s; %d updates in %.2f s = %.1f a second "
+    std::printf("%dx%d, %s memory, --density %d, %d threads: first shape after %.3f s (CPU %.3f s adds, %.3f s develop); %d updates in %.2f s = %.1f a second "
                 "(%llu of %llu chunks); CPU %.1f %% sampling and adds, %.1f %% develop, %.1f %% copy; "
                 "%.0f ms of CPU a develop\n",
-                width, height, which, quality.samples, int(threads), first_shape, done, wall, done / wall,
+                width, height, which, quality.samples, int(threads), first_shape, first_cpu[0], first_cpu[1], done, wall, done / wall,
                 (unsigned long long)renderer.chunks_added(), (unsigned long long)renderer.chunks(),
                 100 * cpu[0] / total, 100 * cpu[1] / total, 100 * cpu[2] / total, 1000 * cpu[1] / done);
 }
@@ -77,13 +83,23 @@ void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int3
 void grow_twice(std::int32_t width, std::int32_t height, std::uint32_t seed, std::uint32_t image, int updates)
 {
     velk::render::FlameSequence sequence(width, height, seed);
-    for (std::uint32_t i = 0; i <= image; i++)
+    const Clock::time_point passes = Clock::now();
+    sequence.next();
+    std::printf("%dx%d: the plain passes of image 0 take %.3f s\n", width, height, since(passes));
+    for (std::uint32_t i = 1; i <= image; i++)
         sequence.next();
     velk::render::QualityOptions quality;
     quality.samples = velk::render::kDefaultQuality;
-    velk::render::QualityRenderer renderer(width, height, quality);
-    grow(renderer, width, height, seed, image, updates, "fresh");
-    grow(renderer, width, height, seed, image, updates, "used");
+    {
+        velk::render::QualityRenderer renderer(width, height, quality);
+        grow(renderer, width, height, seed, image, updates, "fresh");
+        grow(renderer, width, height, seed, image, updates, "used");
+    }
+    velk::render::QualityRenderer touched(width, height, quality);
+    const double before = cpu_seconds();
+    touched.touch_rows(0, touched.histogram().rows());
+    std::printf("%dx%d: touching the histogram beforehand takes %.3f s of CPU\n", width, height, cpu_seconds() - before);
+    grow(touched, width, height, seed, image, updates, "touched");
 }
 
 }  // namespace

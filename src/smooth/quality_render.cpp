@@ -15,6 +15,8 @@
 
 #include <sys/mman.h>
 
+#include "preview_develop.h"
+
 namespace velk::render {
 
 namespace {
@@ -104,6 +106,15 @@ const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& f
     return develop();
 }
 
+void QualityRenderer::touch_rows(std::int64_t first, std::int64_t last)
+{
+    constexpr std::size_t kPage = 4096;
+    volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(histogram_.row(first));
+    const auto count = static_cast<std::size_t>((last - first) * histogram_.columns()) * kCellBytes;
+    for (std::size_t i = 0; i < count; i += kPage)
+        bytes[i] = 0;
+}
+
 void QualityRenderer::start(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
 {
     if (used_)
@@ -137,6 +148,16 @@ const std::vector<std::uint32_t>& QualityRenderer::develop()
 {
     filter_across();
     filter_down();
+    return pixels_;
+}
+
+const std::vector<std::uint32_t>& QualityRenderer::preview()
+{
+    expose();
+    in_parallel(threads_, [&](std::int32_t t) {
+        velk::preview_rows(histogram_, tone_, quality_.supersample, quality_.transparent, share(height_, t, threads_),
+                           share(height_, t + 1, threads_), pixels_.data());
+    });
     return pixels_;
 }
 

@@ -48,6 +48,11 @@ public:
     // until complete(), then develop().
     const std::vector<std::uint32_t>& render(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
 
+    // Touches the pages of histogram rows first to last − 1, so that the first
+    // image's hits there do not wait for the system to hand them out (a
+    // caller with a core to spare calls it there).
+    void touch_rows(std::int64_t first, std::int64_t last);
+
     // Begins image `image` of seed, flame with an empty histogram; the flame
     // is copied.
     void start(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
@@ -62,6 +67,11 @@ public:
     // Tones and filters the histogram as it stands into pixels, exposed by its
     // own density: the image as it grows, valid until the next call.
     const std::vector<std::uint32_t>& develop();
+
+    // The histogram as it stands, quickly, for a growing image: each pixel
+    // the plain mean of its cells' light, exposed as develop() exposes, no
+    // Gaussian; valid until the next call.
+    const std::vector<std::uint32_t>& preview();
 
     // Whether the flame has landed any point in the view so far.
     bool lit() const { return hits_landed_ > 0; }

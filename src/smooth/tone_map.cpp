@@ -45,21 +45,6 @@ void filter_taps(const Kernel& kernel, const float* values, std::int64_t centre,
         out[c] = sum[c] / total;
 }
 
-// a = brightness · log(1 + k · count), for count up to kDensities − 1 looked
-// up: nearly every cell has few hits, and the log is the toning's main cost.
-constexpr std::uint32_t kDensities = 256;
-
-double log_density(std::uint32_t count, const ToneParams& params)
-{
-    return params.brightness * std::log(1 + params.k * count);
-}
-
-Light cell_light(const Cell& cell, double a)
-{
-    const double scale = a / (255.0 * cell.count);
-    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
-}
-
 // One histogram row as light, kChannels floats a cell; false if all dark.
 bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, const double* densities,
               float* light)
@@ -85,14 +70,7 @@ bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, c
 // The filtered light of a pixel as its bytes.
 std::uint32_t pack(const float* filtered, const ToneParams& params, bool transparent)
 {
-    const Light light = finish(Light{filtered[0], filtered[1], filtered[2], filtered[3]}, params);
-    if (!transparent)
-        return to_byte(light.red) << 16 | to_byte(light.green) << 8 | to_byte(light.blue);
-    const std::uint32_t alpha = to_byte(light.alpha);
-    if (alpha == 0)
-        return 0;
-    const double a = light.alpha;
-    return alpha << 24 | to_byte(light.red / a) << 16 | to_byte(light.green / a) << 8 | to_byte(light.blue / a);
+    return pack(Light{filtered[0], filtered[1], filtered[2], filtered[3]}, params, transparent);
 }
 
 // The exposure's aims, chosen on 48 flames of two seeds (bench/exposure_figures):
@@ -191,6 +169,17 @@ ToneParams expose(const Histogram& histogram, std::int64_t factor, double bright
     return ToneParams{k, brightness * std::pow(1 / brightest, gamma), gamma, vibrancy};
 }
 
+double log_density(std::uint32_t count, const ToneParams& params)
+{
+    return params.brightness * std::log(1 + params.k * count);
+}
+
+Light cell_light(const Cell& cell, double a)
+{
+    const double scale = a / (255.0 * cell.count);
+    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
+}
+
 Light tone_cell(const Cell& cell, const ToneParams& params)
 {
     if (cell.count == 0)
@@ -212,6 +201,18 @@ Light finish(const Light& light, const ToneParams& params)
         channel[c] = std::min(1.0, params.vibrancy * mean[c] * lift + (1 - params.vibrancy) * per_channel);
     }
     return Light{channel[0], channel[1], channel[2], std::min(1.0, lift)};
+}
+
+std::uint32_t pack(const Light& filtered, const ToneParams& params, bool transparent)
+{
+    const Light light = finish(filtered, params);
+    if (!transparent)
+        return to_byte(light.red) << 16 | to_byte(light.green) << 8 | to_byte(light.blue);
+    const std::uint32_t alpha = to_byte(light.alpha);
+    if (alpha == 0)
+        return 0;
+    const double a = light.alpha;
+    return alpha << 24 | to_byte(light.red / a) << 16 | to_byte(light.green / a) << 8 | to_byte(light.blue / a);
 }
 
 Kernel gaussian_kernel(std::int64_t factor, double sigma)

@@ -32,6 +32,16 @@ struct Light {
     double alpha;
 };
 
+// a = brightness · log(1 + k · count), a cell's alpha.
+double log_density(std::uint32_t count, const ToneParams& params);
+
+// Counts below this are worth looking log_density() up for: nearly every cell
+// has few hits, and the log is the toning's main cost.
+constexpr std::uint32_t kDensities = 256;
+
+// A lit cell's light for its alpha a: its mean colour (0 to 1) times a.
+Light cell_light(const Cell& cell, double a);
+
 // The linear light of one cell: a = brightness · log(1 + k · count) as alpha,
 // and the cell's mean colour m (0 to 1) times a in each channel. An empty cell
 // is black with alpha 0. The filter blends this light, finish() lights it.
@@ -42,6 +52,10 @@ Light tone_cell(const Cell& cell, const ToneParams& params);
 // (1 − vibrancy) · channel^(1/gamma), and alpha is lift, each clipped to 1.
 // Gamma after the filter lifts a thin thread as much as a dense one.
 Light finish(const Light& light, const ToneParams& params);
+
+// A pixel's filtered linear light, finished, as its bytes: 0x00RRGGBB on
+// black, or with transparent 0xAARRGGBB (not premultiplied).
+std::uint32_t pack(const Light& filtered, const ToneParams& params, bool transparent);
 
 // A Gaussian from cells to pixels, `factor` cells a pixel: pixel X's value is
 // the weighted mean of cells X · factor + first + j, weight weights[j].

@@ -9,6 +9,7 @@
 #include "VelkFlameSS.h"
 #include "histogram.h"
 #include "options.h"
+#include "preview_develop.h"
 #include "quality_render.h"
 #include "sequence.h"
 #include "tone_map.h"
@@ -88,6 +89,46 @@ TEST(QualityToneMap, SpreadsOneCellKeepingItsColour)
         EXPECT_EQ(pixel >> 16, pixel & 0xFF) << std::hex << pixel;
         EXPECT_EQ(pixel & 0xFF00, 0u) << std::hex << pixel;
     }
+}
+
+// The growing image's preview of 2 × 1 pixels from 2 × 2 cells each.
+std::vector<std::uint32_t> preview_image(const Histogram& histogram, const ToneParams& params, bool transparent)
+{
+    std::vector<std::uint32_t> pixels(2);
+    preview_rows(histogram, params, 2, transparent, 0, 1, pixels.data());
+    return pixels;
+}
+
+// By hand, with k = 1, brightness 0.1, gamma 2, each pixel the mean of its
+// four cells' light. Pixel 0: one hit of (255, 128, 0), a = 0.1 · ln 2 =
+// 0.0693147, and three blue ones, a = 0.1 · ln 4 = 0.138629: alpha 0.051986,
+// lift 0.228004, mean colour (1/3, 0.16732, 2/3), so (19.4, 9.7, 38.8), alpha
+// 58.1, straight (85, 42.7, 170). Pixel 1: a thousand hits averaging (200,
+// 100, 50), a = 0.1 · ln 1001 = 0.690875 (beyond the looked-up counts):
+// alpha 0.172719, lift 0.415594, so (83.1, 41.6, 20.8), alpha 106.0.
+TEST(QualityPreview, AveragesEachPixelsCellsLightByHand)
+{
+    Histogram histogram(4, 2);
+    histogram.row(0)[0] = Cell{1, 255, 128, 0};
+    histogram.row(1)[1] = Cell{3, 0, 0, 765};
+    histogram.row(1)[2] = Cell{1000, 200000, 100000, 50000};
+    const ToneParams params{1, 0.1, 2, 1};
+    EXPECT_EQ(preview_image(histogram, params, false), (std::vector<std::uint32_t>{0x130A27, 0x532A15}));
+    EXPECT_EQ(preview_image(histogram, params, true), (std::vector<std::uint32_t>{0x3A552BAA, 0x6AC86432}));
+}
+
+// Where the light is even, the preview is the filtered image.
+TEST(QualityPreview, MatchesTheFilteredImageOnEvenLight)
+{
+    const Cell cells[] = {{1, 255, 128, 0}, {1000, 200000, 100000, 50000}};
+    for (const Cell& cell : cells)
+        for (const bool transparent : {false, true}) {
+            const Histogram histogram = uniform(6, 4, cell);
+            const ToneParams params{1, 0.1, 2, 0.5};
+            std::vector<std::uint32_t> preview(3 * 2);
+            preview_rows(histogram, params, 2, transparent, 0, 2, preview.data());
+            EXPECT_EQ(preview, tone_image(histogram, params, transparent)) << cell.count << " " << transparent;
+        }
 }
 
 struct ExposureCase {

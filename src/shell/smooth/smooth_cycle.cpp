@@ -6,7 +6,9 @@
 #include "smooth_cycle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace velk {
 
@@ -19,6 +21,16 @@ constexpr std::uint32_t kPassesPerImage = 25;
 constexpr std::chrono::milliseconds kStep{50};
 
 using Clock = std::chrono::steady_clock;
+
+// Touches the renderer's histogram kTouchRows rows at a time, taking the
+// blocks from next until none is left.
+void touch_blocks(render::QualityRenderer& renderer, std::atomic<std::int64_t>& next)
+{
+    constexpr std::int64_t kTouchRows = 64;
+    const std::int64_t rows = renderer.histogram().rows();
+    for (std::int64_t first = next++ * kTouchRows; first < rows; first = next++ * kTouchRows)
+        renderer.touch_rows(first, std::min(rows, first + kTouchRows));
+}
 
 }  // namespace
 
@@ -45,8 +57,25 @@ std::int32_t SmoothCycle::operator()(Platform& platform)
     return 0;
 }
 
-// The image's 25 plain passes, drawn where nobody sees them.
+// The image's 25 plain passes, drawn where nobody sees them. If the window
+// has a new size, the renderer for it is made, and its histogram touched on
+// the other core meanwhile and on both once the passes are done, so the
+// image's first shape does not wait for the system's pages.
 void SmoothCycle::choose_flame(Platform& platform)
+{
+    if (renderer_ && width_ == xres && height_ == yres) {
+        run_passes(platform);
+        return;
+    }
+    make_renderer(xres, yres);
+    std::atomic<std::int64_t> next_block{0};
+    std::thread helper([&] { touch_blocks(*renderer_, next_block); });
+    run_passes(platform);
+    touch_blocks(*renderer_, next_block);
+    helper.join();
+}
+
+void SmoothCycle::run_passes(Platform& platform)
 {
     const auto pixels = static_cast<std::size_t>(xres) * static_cast<std::size_t>(yres);
     if (!scratch_ || scratch_->pixels().size() != pixels)
@@ -64,20 +93,25 @@ void SmoothCycle::choose_flame(Platform& platform)
 void SmoothCycle::start_image(Platform& platform)
 {
     platform.clear(ClientRes);
-    if (!renderer_ || width_ != xres || height_ != yres) {
-        renderer_.reset();
-        renderer_ = std::make_unique<render::QualityRenderer>(xres, yres, quality_);
-        width_ = xres;
-        height_ = yres;
-    }
+    if (!renderer_ || width_ != xres || height_ != yres)
+        make_renderer(xres, yres);
     renderer_->start(flame_, seed_, image_);
     chosen_ = false;
     growing_ = true;
     first_step_ = true;
 }
 
+void SmoothCycle::make_renderer(std::int32_t width, std::int32_t height)
+{
+    renderer_.reset();
+    renderer_ = std::make_unique<render::QualityRenderer>(width, height, quality_);
+    width_ = width;
+    height_ = height;
+}
+
 // One step: a chunk a thread at a time for about kStep (only one on
-// the image's first step, for a quick first shape), then the image so far.
+// the image's first step, for a quick first shape), then the image so far:
+// its preview while it grows, the filtered image once it is complete.
 // A stop request waits for one batch of chunks at most.
 void SmoothCycle::grow(Platform& platform)
 {
@@ -87,7 +121,7 @@ void SmoothCycle::grow(Platform& platform)
         renderer_->add(threads);
     while (!renderer_->complete() && Clock::now() < deadline);
     first_step_ = false;
-    show(platform, renderer_->develop());
+    show(platform, renderer_->complete() ? renderer_->develop() : renderer_->preview());
 }
 
 void SmoothCycle::show(Platform& platform, const std::vector<std::uint32_t>& pixels)

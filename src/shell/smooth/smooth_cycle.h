@@ -28,6 +28,9 @@ public:
 
 private:
     void choose_flame(Platform& platform);
+    void run_passes(Platform& platform);
+    // A renderer for width × height, in place of any other.
+    void make_renderer(std::int32_t width, std::int32_t height);
     void start_image(Platform& platform);
     void grow(Platform& platform);
     void show(Platform& platform, const std::vector<std::uint32_t>& pixels);

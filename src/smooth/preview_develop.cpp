@@ -1,0 +1,68 @@
+// The preview: a box of cells a pixel, summed a row of cells at a time.
+#include "preview_develop.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velk {
+
+namespace {
+
+// Adds the light of one row of cells to the pixels they fall in, kChannels
+// doubles a pixel; false if the row is dark.
+bool add_row(const Cell* cells, std::int64_t count, std::int64_t factor, const ToneParams& params,
+             const double* densities, double* light)
+{
+    bool lit = false;
+    for (std::int64_t i = 0; i < count; i++) {
+        const std::uint32_t hits = cells[i].count;
+        if (hits == 0)
+            continue;
+        const Light cell = cell_light(cells[i], hits < kDensities ? densities[hits] : log_density(hits, params));
+        double* pixel = light + i / factor * kChannels;
+        pixel[0] += cell.red;
+        pixel[1] += cell.green;
+        pixel[2] += cell.blue;
+        pixel[3] += cell.alpha;
+        lit = true;
+    }
+    return lit;
+}
+
+// One output row from its summed light: each pixel's mean over its cells.
+void pack_row(const double* light, std::int64_t columns, double cells, const ToneParams& params,
+              bool transparent, std::uint32_t* out)
+{
+    for (std::int64_t x = 0; x < columns; x++) {
+        const double* sum = light + x * kChannels;
+        out[x] = sum[3] > 0 ? pack(Light{sum[0] / cells, sum[1] / cells, sum[2] / cells, sum[3] / cells}, params,
+                                   transparent)
+                            : 0;
+    }
+}
+
+}  // namespace
+
+void preview_rows(const Histogram& histogram, const ToneParams& params, std::int64_t factor, bool transparent,
+                  std::int64_t first, std::int64_t last, std::uint32_t* pixels)
+{
+    const std::int64_t columns = histogram.columns() / factor;
+    const std::int64_t cells = columns * factor;
+    double densities[kDensities];
+    for (std::uint32_t count = 0; count < kDensities; count++)
+        densities[count] = log_density(count, params);
+    std::vector<double> light(static_cast<std::size_t>(columns * kChannels));
+    for (std::int64_t y = first; y < last; y++) {
+        std::uint32_t* out = pixels + y * columns;
+        std::fill(light.begin(), light.end(), 0.0);
+        bool lit = false;
+        for (std::int64_t j = 0; j < factor; j++)
+            lit |= add_row(histogram.row(y * factor + j), cells, factor, params, densities, light.data());
+        if (lit)
+            pack_row(light.data(), columns, double(factor * factor), params, transparent, out);
+        else
+            std::fill(out, out + columns, 0u);
+    }
+}
+
+}  // namespace velk

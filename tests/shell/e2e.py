@@ -5,8 +5,8 @@
 
 Cases: see CASES at the end. The hosted_* cases run the program as a
 screen-saver host does, with XSCREENSAVER_WINDOW naming a window. Exits 0 when
-the case holds, 1 when it does not, 77 when Xvfb or the X tools are missing (1
-under CI, where they must be installed).
+the case holds, 1 when it does not or when Xvfb or an X tool is missing
+(scripts/deps.sh installs them).
 """
 import os
 import select
@@ -21,7 +21,6 @@ TITLE = "Velk Flame ScreenSaver"
 TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert"]
 HOST_VARIABLE = "XSCREENSAVER_WINDOW"
 HOLD_CUT = 2.5  # seconds: well inside the 5 s hold, well beyond one pass
-SKIP = 77
 
 
 class Failure(Exception):
@@ -551,8 +550,9 @@ class Args:
 def main():
     args = Args(sys.argv)
     if args.case != "nodisplay" and not all(shutil.which(tool) for tool in TOOLS):
-        print("missing: " + ", ".join(tool for tool in TOOLS if not shutil.which(tool)))
-        return 1 if os.environ.get("CI") else SKIP
+        print("missing: " + ", ".join(tool for tool in TOOLS if not shutil.which(tool)) +
+              " (bash scripts/deps.sh installs them)")
+        return 1
     try:
         CASES[args.case](args)
     except Failure as failure:

@@ -200,7 +200,7 @@ def wait_for_palette0(display, palette, program, window="-root"):
 def wait_until_still(display, seconds):
     """Until the screen has not changed for this long: the image's hold."""
     last, since = display.screenshot(), time.monotonic()
-    deadline = since + 15
+    deadline = since + 60
     while time.monotonic() - since < seconds:
         check(time.monotonic() < deadline, "the screen never stopped changing")
         time.sleep(0.1)
@@ -212,12 +212,14 @@ def wait_until_still(display, seconds):
 
 def still_running_after(display, program, send_input):
     """Input sent during the hold is handled before the next idle step, so once
-    the screen changes again the program has seen it; it must still run."""
+    the screen changes again the program has seen it; had it asked to close, it
+    would end before drawing on, so it must still run once the next image is
+    drawn and held."""
     held = wait_until_still(display, 0.7)
     send_input()
     wait_for(lambda: not program.running() or display.screenshot() != held,
              "the next image starts", 12)
-    time.sleep(0.3)
+    wait_until_still(display, 0.7)
     check(program.running(), "the program ended")
 
 
@@ -325,9 +327,17 @@ def case_sigterm(args):
 
 
 def box_picture(display, what):
+    """The box once drawn: two screenshots alike, with more than one colour."""
     box = wait_for(lambda: display.window_id("Error"), f"{what}: a box captioned Error", 10)
-    time.sleep(0.3)
-    picture = display.screenshot(box)
+    shots = [None]
+
+    def drawn():
+        shot = display.screenshot(box)
+        same, shots[0] = shot == shots[0], shot
+        return same and len(colours(shot[2])) > 1
+
+    wait_for(drawn, f"{what}: the box drawn", 10)
+    picture = shots[0]
     display.tool("xdotool", "key", "--window", box, "Return")
     return picture
 
@@ -462,23 +472,26 @@ def case_hosted_depth16(args):
         display.close()
 
 
-BAD_IDS = [
-    ("abc", "abc"), ("", ""), ("0x", "0x"), ("12z", "12z"), ("-5", "-5"), (" 5", " 5"),
-    ("99999999999", "99999999999"), ("0x100000000", "0x100000000"), ("1\n2", "1\\x0A2"),
-    ("0x3fffff0", "0x3fffff0"),  # names no window
+NOT_AN_ID, NO_WINDOW = "is not a window id", "names no window"
+BAD_IDS = [  # (value, as the line shows it, what the line says)
+    ("abc", "abc", NOT_AN_ID), ("", "", NOT_AN_ID), ("0x", "0x", NOT_AN_ID), ("12z", "12z", NOT_AN_ID),
+    ("-5", "-5", NOT_AN_ID), (" 5", " 5", NOT_AN_ID), ("99999999999", "99999999999", NOT_AN_ID),
+    ("0x100000000", "0x100000000", NOT_AN_ID), ("1\n2", "1\\x0A2", NOT_AN_ID),
+    ("0x3fffff0", "0x3fffff0", NO_WINDOW), ("4294967295", "4294967295", NO_WINDOW),
 ]
 
 
 def case_hosted_bad_id(args):
     display = Display(24)
     try:
-        for value, shown in BAD_IDS:
+        for value, shown, says in BAD_IDS:
             program = hosted(args, display, value)
             try:
                 check(program.exit_code(10) == 1, f"exit code 1 for {value!r}")
                 lines = program.proc.stderr.read().splitlines()
                 check(len(lines) == 1, f"one line for {value!r}: {lines!r}")
-                check(f'{HOST_VARIABLE}="{shown}"' in lines[0], f"the variable and its value in {lines[0]!r}")
+                check(f'{HOST_VARIABLE}="{shown}" {says}' in lines[0],
+                      f"the variable, its value and '{says}' in {lines[0]!r}")
             finally:
                 program.stop()
     finally:

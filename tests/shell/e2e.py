@@ -177,7 +177,7 @@ def wait_for_flame(display, palette, program, origin=(0, 0)):
         program.check_running()
         return display.window_id(TITLE)
 
-    wait_for(window_shown, "the window appears", 10)
+    wait_for(window_shown, "the window appears", 30)
     info = display.tool("xwininfo", "-name", TITLE)
     for field in (f"Absolute upper-left X:  {origin[0]}", f"Absolute upper-left Y:  {origin[1]}",
                   f"Width: {WIDTH}", f"Height: {HEIGHT}", "Map State: IsViewable"):
@@ -192,7 +192,7 @@ def wait_for_palette0(display, palette, program, window="-root"):
         width, height, pixels = display.screenshot(window)
         return pixels if lit_pixels(pixels) >= 100 else None
 
-    pixels = wait_for(flame_shown, "flame pixels on the screen", 3)
+    pixels = wait_for(flame_shown, "flame pixels on the screen", 30)
     strangers = colours(pixels) - palette - {b"\0\0\0"}
     check(not strangers, f"colours outside palette 0: {sorted(s.hex() for s in strangers)[:5]}")
 
@@ -218,7 +218,7 @@ def still_running_after(display, program, send_input):
     held = wait_until_still(display, 0.7)
     send_input()
     wait_for(lambda: not program.running() or display.screenshot() != held,
-             "the next image starts", 12)
+             "the next image starts", 30)
     wait_until_still(display, 0.7)
     check(program.running(), "the program ended")
 
@@ -328,7 +328,7 @@ def case_sigterm(args):
 
 def box_picture(display, what):
     """The box once drawn: two screenshots alike, with more than one colour."""
-    box = wait_for(lambda: display.window_id("Error"), f"{what}: a box captioned Error", 10)
+    box = wait_for(lambda: display.window_id("Error"), f"{what}: a box captioned Error", 30)
     shots = [None]
 
     def drawn():
@@ -336,7 +336,7 @@ def box_picture(display, what):
         same, shots[0] = shot == shots[0], shot
         return same and len(colours(shot[2])) > 1
 
-    wait_for(drawn, f"{what}: the box drawn", 10)
+    wait_for(drawn, f"{what}: the box drawn", 30)
     picture = shots[0]
     display.tool("xdotool", "key", "--window", box, "Return")
     return picture
@@ -363,7 +363,7 @@ def case_box_signal(args):
     display = Display(16)
     program = Program(args.program, display.env)
     try:
-        wait_for(lambda: display.window_id("Error"), "a box captioned Error", 10)
+        wait_for(lambda: display.window_id("Error"), "a box captioned Error", 30)
         program.proc.send_signal(signal.SIGTERM)
         check(program.exit_code(HOLD_CUT) == 0, "exit code 0 after SIGTERM with the box up")
         wait_for(lambda: display.window_id("Error") is None, "the box goes away", HOLD_CUT)

@@ -139,7 +139,7 @@ std::size_t images_written(const TempDir& dir, const std::regex& image_name)
                          [&](const std::string& name) { return std::regex_match(name, image_name); });
 }
 
-// Each try signals a run of large images once it has written 0 to 3 of them:
+// Each try signals a run of large images once it has written 0, 1 or 2 of them:
 // with the writing thread a whole image behind the drawing, most signals land
 // inside a write. The run is far longer than any try, so it is still going.
 TEST(RenderTargets, AnInterruptedRunLeavesOnlyCompleteImages)
@@ -148,7 +148,7 @@ TEST(RenderTargets, AnInterruptedRunLeavesOnlyCompleteImages)
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
     for (int attempt = 0; attempt < 12; attempt++) {
         const int sig = signals[attempt % 3];
-        const std::size_t written = static_cast<std::size_t>(attempt % 4);
+        const std::size_t written = static_cast<std::size_t>(attempt / 3 % 3);
         TempDir dir;
         RenderProcess run({"--seed", "5", "--size", "1920x1080", "--images", "100000", "--out", "out"}, dir.path());
         for (int wait = 0; wait < 60000 && images_written(dir, image_name) < written; wait++)

@@ -12,7 +12,7 @@ set -euo pipefail
 # missing fails, it does not skip.
 build=(g++ cmake make pkg-config
        libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev libxext-dev libxrandr-dev)
-tests=(python3 time procps passwd sudo
+tests=(python3 time procps passwd sudo util-linux
        xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
        xscreensaver xscreensaver-data)
 windows=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64)

@@ -148,12 +148,18 @@ if xdotool search --class VelkWindow >/dev/null 2>&1; then fail "a window of cla
 # Input belongs to the host: on a key, a click or a move it unblanks the
 # screen and ends the saver. (That velkflame ignores input in a host's window
 # is the hosted end-to-end cases' to show: here the host acts on it at once.)
+# Input that comes just as the host blanks may go unnoticed, so it is sent
+# again until the host answers.
 blanked() { as_user xscreensaver-command -time 2>/dev/null | grep -q "screen blanked"; }
-for input in "key a" "key Escape" "mousemove 10 10" "mousemove 400 300" "click 1"; do
-  # shellcheck disable=SC2086
-  xdotool $input >/dev/null 2>&1 || true
-done
-wait_until 30 not blanked || fail "xscreensaver kept the screen blanked after input"
+input_unblanks() {
+  local input
+  for input in "key a" "key Escape" "mousemove 10 10" "mousemove 400 300" "click 1"; do
+    # shellcheck disable=SC2086
+    xdotool $input >/dev/null 2>&1 || true
+  done
+  wait_until 2 not blanked
+}
+wait_until 30 input_unblanks || fail "xscreensaver kept the screen blanked through input: $(tail -5 "$work/xscreensaver.log")"
 wait_until 30 ended || fail "velkflame still runs after xscreensaver unblanked the screen"
 
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate"

@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::uint32_t kPassesPerImage = 25;
 
-// The sampling time between two updates of a growing image; with the
-// develop and the copy it makes some ten updates a second.
+// The sampling time between two updates of a growing image at most (a
+// batch that takes longer is one step); with the preview and the copy it
+// makes more than ten updates a second.
 constexpr std::chrono::milliseconds kStep{50};
 
 using Clock = std::chrono::steady_clock;
@@ -109,17 +110,23 @@ void SmoothCycle::make_renderer(std::int32_t width, std::int32_t height)
     height_ = height;
 }
 
-// One step: a chunk a thread at a time for about kStep (only one on
-// the image's first step, for a quick first shape), then the image so far:
-// its preview while it grows, the filtered image once it is complete.
-// A stop request waits for one batch of chunks at most.
+// One step: a chunk a thread at a time, another batch only while it is
+// expected (as long as the last) to end within kStep (only one on the
+// image's first step, for a quick first shape), then the image so far: its
+// preview while it grows, the filtered image once it is complete. A stop
+// request waits for one batch of chunks at most.
 void SmoothCycle::grow(Platform& platform)
 {
     const auto threads = static_cast<std::uint64_t>(render::quality_threads(quality_));
-    const Clock::time_point deadline = Clock::now() + (first_step_ ? std::chrono::milliseconds(0) : kStep);
-    do
+    Clock::time_point before = Clock::now();
+    const Clock::time_point deadline = before + (first_step_ ? std::chrono::milliseconds(0) : kStep);
+    Clock::duration batch{};
+    do {
         renderer_->add(threads);
-    while (!renderer_->complete() && Clock::now() < deadline);
+        const Clock::time_point after = Clock::now();
+        batch = after - before;
+        before = after;
+    } while (!renderer_->complete() && before + batch <= deadline);
     first_step_ = false;
     show(platform, renderer_->complete() ? renderer_->develop() : renderer_->preview());
 }

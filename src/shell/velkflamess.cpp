@@ -9,18 +9,27 @@ const char* const errormessage[3] = {
     "Couldn't initialize graphics.",
 };
 
+bool ProgramDriverTurn(Platform& platform, std::uint32_t& code)
+{
+    Message message;
+    if (!platform.peek_message(message)) {
+        programdriver(platform);
+        return false;
+    }
+    if (message.message == Msg::quit) {
+        code = message.wParam;
+        return true;
+    }
+    platform.dispatch(message);
+    return false;
+}
+
 std::uint32_t ProgramDriver(Platform& platform)
 {
-    for (;;) {
-        Message message;
-        if (platform.peek_message(message)) {
-            if (message.message == Msg::quit)
-                return message.wParam;
-            platform.dispatch(message);
-        } else {
-            programdriver(platform);
-        }
+    std::uint32_t code = 0;
+    while (!ProgramDriverTurn(platform, code)) {
     }
+    return code;
 }
 
 std::int32_t WinMain(Platform& platform)

@@ -26,6 +26,10 @@ std::int32_t MainWindowProc(Platform& hWnd, Msg message, std::uint32_t wParam, s
 // first call, a clear before each image and a 5 s hold after each. Returns 0.
 std::int32_t programdriver(Platform& platform);
 
+// One turn of the message loop: the next waiting message, or one idle step
+// when none is waiting. True once the quit message is taken, with its code.
+bool ProgramDriverTurn(Platform& platform, std::uint32_t& code);
+
 // The message loop: every waiting message first, one idle step when none is
 // left. Returns the quit message's code.
 std::uint32_t ProgramDriver(Platform& platform);

@@ -4,7 +4,14 @@
 #   --windows  the cross compilers and Wine
 #   --package  what building the Debian package needs
 #   --lint     lintian, to check that package
+#   --web      emscripten, chromium and node for the web page, then its tests'
+#              node modules as pinned in tests/web/package-lock.json
 set -euo pipefail
+
+# The web tests' node modules go in once the packages are.
+if [[ " $* " == *" --web "* ]]; then
+  trap '[[ $? -ne 0 ]] || npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund --loglevel=error' EXIT
+fi
 
 packages=(
   g++ cmake make pkg-config
@@ -17,7 +24,9 @@ for group in "$@"; do
     --windows) packages+=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64) ;;
     --package) packages+=(dpkg-dev file) ;;
     --lint) packages+=(lintian) ;;
-    *) echo "deps.sh: unknown group '$group' (--windows, --package, --lint)" >&2; exit 2 ;;
+    # npm comes with some builds of nodejs, which then refuse Debian's npm.
+    --web) packages+=(emscripten chromium nodejs python3); command -v npm >/dev/null || packages+=(npm) ;;
+    *) echo "deps.sh: unknown group '$group' (--windows, --package, --lint, --web)" >&2; exit 2 ;;
   esac
 done
 

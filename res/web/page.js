@@ -34,7 +34,7 @@
 
   const params = new URLSearchParams(location.search);
   const query = seedFromQuery(params);
-  window.velkStats = { passMs: [], startedAt: 0, firstPixelAt: 0, runs: 0 };
+  window.velkStats = { passMs: [], startedAt: 0, runAt: 0, firstPixelAt: 0, runs: 0 };
 
   // The hooks a saver module calls (see src/shell/web/web_platform.cpp).
   function pageHooks() {
@@ -94,6 +94,7 @@
       // drawn in the window instead
     }
     const module = await ready;
+    velkStats.runAt = performance.now();
     setState('running');
     module._velk_run(query.seed === null ? 0 : 1, query.seed ?? 0, pointer.x, pointer.y);
   }

@@ -55,14 +55,19 @@ const decodeInPage = `async (png) => {
 }`;
 
 // Compares two images in the page (a PNG Buffer, or null for the saver's
-// canvas): the share of pixels with equal RGB, and the lit-area overlap, the
-// pixels lit in both over those lit in either.
+// canvas): the share of pixels with equal RGB; the lit-area overlap, the
+// pixels lit in both over those lit in either; and the same overlap over 8×8
+// blocks (a block is lit if any of its pixels is), which sees the same flame
+// in two sparse images whose single points fall apart.
 export async function compare(page, first, second) {
   return page.evaluate(async ([decodeSource, a, b]) => {
     const decode = eval(decodeSource);
     const [x, y] = [await decode(a), await decode(b)];
     if (x.width !== y.width || x.height !== y.height)
       return { sizes: [`${x.width}x${x.height}`, `${y.width}x${y.height}`] };
+    const columns = Math.ceil(x.width / 8);
+    const blocksX = new Uint8Array(columns * Math.ceil(x.height / 8));
+    const blocksY = new Uint8Array(blocksX.length);
     let equal = 0, both = 0, either = 0;
     for (let i = 0; i < x.data.length; i += 4) {
       const litX = x.data[i] | x.data[i + 1] | x.data[i + 2];
@@ -70,8 +75,18 @@ export async function compare(page, first, second) {
       if (x.data[i] === y.data[i] && x.data[i + 1] === y.data[i + 1] && x.data[i + 2] === y.data[i + 2]) equal++;
       if (litX && litY) both++;
       if (litX || litY) either++;
+      const pixel = i / 4;
+      const block = Math.floor(pixel / x.width / 8) * columns + Math.floor((pixel % x.width) / 8);
+      if (litX) blocksX[block] = 1;
+      if (litY) blocksY[block] = 1;
     }
-    return { equal: equal / (x.data.length / 4), overlap: either ? both / either : 1, lit: either };
+    let blocksBoth = 0, blocksEither = 0;
+    for (let i = 0; i < blocksX.length; i++) {
+      blocksBoth += blocksX[i] & blocksY[i];
+      blocksEither += blocksX[i] | blocksY[i];
+    }
+    return { equal: equal / (x.data.length / 4), overlap: either ? both / either : 1, lit: either,
+             blockOverlap: blocksEither ? blocksBoth / blocksEither : 1 };
   }, [decodeInPage, first && first.toString('base64'), second && second.toString('base64')]);
 }
 

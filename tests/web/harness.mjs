@@ -34,8 +34,9 @@ export function serve(folder = webDir) {
   });
 }
 
-// A headless chromium of our own, with a profile that is thrown away.
-export async function launch() {
+// A headless chromium of our own, with a profile that is thrown away; its
+// window is width × height CSS pixels at one device pixel each.
+export async function launch({ width = 640, height = 480 } = {}) {
   required(browserPath, 'chromium (bash scripts/deps.sh --web)');
   const profile = mkdtempSync(join(tmpdir(), 'velk-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -43,7 +44,7 @@ export async function launch() {
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 640, height: 480 },
+    viewport: { width, height },
     deviceScaleFactor: 1,
   });
   return {

@@ -113,7 +113,6 @@ EMSCRIPTEN_KEEPALIVE void velk_run(int seed_given, std::uint32_t seed, int point
         return;
     }
     listen();
-    platform->present();
     emscripten_set_main_loop(frame, 0, 0);
 }
 

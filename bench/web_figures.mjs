@@ -105,7 +105,7 @@ try {
   const web = median(saver.map((run) => run.pass));
   const native = nativePass();
   console.log(`preset pass at 1920x1080: chromium ${fixed(web, 2)} ms, native ${fixed(native, 2)} ms, ratio ${fixed(web / native, 2)} (median of ${runs} runs' passes 2-25)`);
-  console.log(`start click to first flame pixel: ${fixed(median(saver.map((run) => run.firstPixel)))} ms (median of ${runs}: ${saver.map((run) => fixed(run.firstPixel)).join(', ')}), `
+  console.log(`start click to first flame pixel at 1920x1080: ${fixed(median(saver.map((run) => run.firstPixel)))} ms (median of ${runs}: ${saver.map((run) => fixed(run.firstPixel)).join(', ')}), `
     + `of which entering full screen ${fixed(median(saver.map((run) => run.run)))} ms`);
 
   const panel = await wallpaper(big.context, server.url);
@@ -118,6 +118,9 @@ try {
   await big.close();
 
   const small = await launch({ width: 640, height: 480 });
+  const smallRuns = [];
+  for (let i = 0; i < runs; i++) smallRuns.push(await saverRun(small.context, server.url));
+  console.log(`start click to first flame pixel at 640x480: ${fixed(median(smallRuns.map((run) => run.firstPixel)))} ms (median of ${runs}: ${smallRuns.map((run) => fixed(run.firstPixel)).join(', ')})`);
   const plain = await plainImages(small.context, server.url);
   for (const row of plain)
     console.log(`  plain ${row.name}: ${fixed(100 * row.equal, 2)} % equal pixels, lit-area overlap ${fixed(row.overlap, 4)}, in 8x8 blocks ${fixed(row.blockOverlap, 4)}`);

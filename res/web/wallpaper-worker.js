@@ -8,13 +8,20 @@ importScripts('velkflame-wallpaper.js');
 // own memory and some room to grow into.
 const kLimitMiB = 1900;
 
-function makeModule() {
+// The engine's state is global and a sequence starts only from a fresh one, so
+// every render gets a module of its own, instantiated from one compiled copy.
+const compiled = WebAssembly.compileStreaming(fetch('velkflame-wallpaper.wasm'));
+
+async function freshModule() {
+  const code = await compiled;
   return createVelkWallpaper({
     velkProgress: (stage, done, total) => postMessage({ type: 'progress', stage, done, total }),
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
+      return {};
+    },
   });
 }
-
-let ready = makeModule();
 
 function refusal(job, bytes) {
   const mib = Math.ceil(bytes / 2 ** 20);
@@ -23,7 +30,7 @@ function refusal(job, bytes) {
 }
 
 onmessage = async ({ data: job }) => {
-  const module = await ready;
+  const module = await freshModule();
   const bytes = module._velk_wallpaper_bytes(job.width, job.height, job.quality);
   if (bytes > kLimitMiB * 2 ** 20) {
     postMessage({ type: 'refused', text: refusal(job, bytes) });
@@ -36,7 +43,6 @@ onmessage = async ({ data: job }) => {
     const ms = performance.now() - start;
     postMessage({ type: 'done', pixels, width: job.width, height: job.height, ms }, [pixels]);
   } catch (error) {
-    ready = makeModule(); // an aborted module is spent
     postMessage({ type: 'failed', text: `The render stopped: ${error.message || error}. Try a smaller size.` });
   }
 };

@@ -143,7 +143,7 @@ describe('the saver', () => {
 
 describe('the wallpaper panel', () => {
   async function renderWallpaper(page, job) {
-    await page.click('#open-panel');
+    if (await page.isHidden('#panel')) await page.click('#open-panel');
     for (const [name, value] of Object.entries(job))
       await page.fill(`#wp-${name}`, String(value));
     await page.click('#wp-render');
@@ -152,18 +152,23 @@ describe('the wallpaper panel', () => {
     return page.getAttribute('#panel', 'data-wallpaper');
   }
 
-  test("downloads a PNG of the chosen size with velkflame-render's --quality image", async () => {
+  // One after the other in the same panel: each render starts its sequence afresh.
+  test("downloads PNGs of the chosen sizes with velkflame-render's --quality images", async () => {
     const { page, errors } = await open();
-    const job = { seed: 7, image: 2, width: 320, height: 200, quality: 20 };
-    assert.equal(await renderWallpaper(page, job), 'done');
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#wp-download')]);
-    const png = readFileSync(await download.path());
-    assert.deepEqual(pngSize(png), { width: 320, height: 200 });
-    const native = nativePng(['--seed', '7', '--size', '320x200', '--images', '3', '--first', '2', '--quality', '20'],
-                             'flame-002.png');
-    const same = await compare(page, png, native);
-    assert.ok(same.lit > 0);
-    assert.ok(same.overlap >= 0.95, `lit-area overlap ${same.overlap}, equal pixels ${same.equal}`);
+    const jobs = [{ seed: 7, image: 2, width: 320, height: 200, quality: 20 },
+                  { seed: 3, image: 1, width: 240, height: 180, quality: 10 }];
+    for (const job of jobs) {
+      assert.equal(await renderWallpaper(page, job), 'done');
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#wp-download')]);
+      const png = readFileSync(await download.path());
+      assert.deepEqual(pngSize(png), { width: job.width, height: job.height });
+      const native = nativePng(['--seed', `${job.seed}`, '--size', `${job.width}x${job.height}`, '--images',
+                                `${job.image + 1}`, '--first', `${job.image}`, '--quality', `${job.quality}`],
+                               `flame-00${job.image}.png`);
+      const same = await compare(page, png, native);
+      assert.ok(same.lit > 0);
+      assert.ok(same.overlap >= 0.95, `seed ${job.seed} image ${job.image}: lit-area overlap ${same.overlap}, equal pixels ${same.equal}`);
+    }
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -1,7 +1,8 @@
 // The wallpaper maker's renderer, run in a Web Worker: image K of a seed as
 // velkflame-render draws it, plain or with --quality, on one thread (the
 // pixels do not depend on the thread count). The worker reads the result
-// from the module's memory.
+// from the module's memory. One render per module: the sequence starts from
+// the engine's fresh state.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -38,7 +38,8 @@ function nativePass() {
   const out = execFileSync(bench, ['--benchmark_filter=^BM_Preset$', '--benchmark_repetitions=3',
     '--benchmark_format=json'], { encoding: 'utf8' });
   const rows = JSON.parse(out).benchmarks.filter((row) => row.run_type === 'iteration');
-  return median(rows.map((row) => row.real_time)); // milliseconds (the benchmark's unit)
+  // milliseconds (the benchmark's unit): wall time, and the processor time within it
+  return { wall: median(rows.map((row) => row.real_time)), cpu: median(rows.map((row) => row.cpu_time)) };
 }
 
 function timed(args) {
@@ -104,7 +105,8 @@ try {
   for (let i = 0; i < runs; i++) saver.push(await saverRun(big.context, server.url));
   const web = median(saver.map((run) => run.pass));
   const native = nativePass();
-  console.log(`preset pass at 1920x1080: chromium ${fixed(web, 2)} ms, native ${fixed(native, 2)} ms, ratio ${fixed(web / native, 2)} (median of ${runs} runs' passes 2-25)`);
+  console.log(`preset pass at 1920x1080: chromium ${fixed(web, 2)} ms, native ${fixed(native.wall, 2)} ms (${fixed(native.cpu, 2)} ms of processor time), `
+    + `ratio ${fixed(web / native.wall, 2)} (median of ${runs} runs' passes 2-25; wall times, load average ${readFileSync('/proc/loadavg', 'utf8').split(' ')[0]})`);
   console.log(`start click to first flame pixel at 1920x1080: ${fixed(median(saver.map((run) => run.firstPixel)))} ms (median of ${runs}: ${saver.map((run) => fixed(run.firstPixel)).join(', ')}), `
     + `of which entering full screen ${fixed(median(saver.map((run) => run.run)))} ms`);
 

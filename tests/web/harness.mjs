@@ -22,7 +22,9 @@ export function required(path, what) {
 // Serves the page; resolves to { url, stop } once the server has printed its address.
 export function serve(folder = webDir) {
   required(join(folder, 'index.html'), 'the built page (emcmake cmake -S . -B build-web && cmake --build build-web)');
-  const server = spawn('python3', [join(root, 'scripts/web_serve.py'), folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  // The server reads its standard input to its end: it ends with this process.
+  const server = spawn('python3', [join(root, 'scripts/web_serve.py'), folder, '0', '--with-parent'],
+                       { stdio: ['pipe', 'pipe', 'inherit'] });
   return new Promise((resolveUrl, reject) => {
     let text = '';
     server.on('exit', (code) => reject(new Error(`the page's server ended (${code})`)));

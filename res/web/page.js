@@ -143,10 +143,14 @@
     if (stage === 'sequence') {
       progress.max = total;
       progress.value = done;
-      wallpaperState('rendering', `Drawing the sequence: image ${done} of ${total}…`);
+      wallpaperState('rendering', `Running the sequence: image ${done} of ${total}…`);
     } else if (stage === 'quality') {
+      progress.max = total;
+      progress.value = done;
+      wallpaperState('rendering', `Accumulating the flame: ${Math.floor(100 * done / total)} %…`);
+    } else if (stage === 'develop') {
       progress.removeAttribute('value');
-      wallpaperState('rendering', 'Accumulating the flame…');
+      wallpaperState('rendering', 'Tone mapping and filtering…');
     }
   }
 

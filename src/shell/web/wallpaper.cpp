@@ -4,7 +4,6 @@
 // from the module's memory. One render per module: the sequence starts from
 // the engine's fresh state.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <emscripten.h>
@@ -18,9 +17,12 @@ using velk::render::FlameSequence;
 using velk::render::QualityOptions;
 using velk::render::QualityRenderer;
 
+// Chunks accumulated between two progress reports: about a tenth of a second.
+constexpr std::uint64_t kChunksPerStep = 4;
+
 std::vector<std::uint32_t> result; // the last image, R, G, B, 255 bytes per pixel
 
-EM_JS(void, worker_progress, (const char* stage, int done, int total), {
+EM_JS(void, worker_progress, (const char* stage, double done, double total), {
     Module.velkProgress(UTF8ToString(stage), done, total);
 });
 
@@ -42,16 +44,31 @@ void to_canvas(const std::vector<std::uint32_t>& pixels)
     }
 }
 
-// Draws images 0 to image of seed, as the screen saver's cycle does, and
-// leaves the engine holding the flame of the last.
-const std::vector<std::uint32_t>& draw_sequence(FlameSequence& sequence, std::uint32_t image)
+// Runs the passes of images 0 to image, as the screen saver's cycle does,
+// leaving the engine with the last one's flame; the images before it are
+// not drawn (their passes run on no pixels).
+void run_sequence(FlameSequence& sequence, std::uint32_t image)
 {
-    for (std::uint32_t i = 0;; i++) {
-        worker_progress("sequence", static_cast<int>(i), static_cast<int>(image + 1));
-        const auto& drawn = sequence.next().pixels();
-        if (i == image)
-            return drawn;
+    for (std::uint32_t i = 0; i < image; i++) {
+        worker_progress("sequence", i, image + 1);
+        sequence.advance();
     }
+    worker_progress("sequence", image, image + 1);
+}
+
+// Renders the --quality image of the flame the engine holds into result,
+// reporting the chunks added as it goes.
+void render_quality(std::uint32_t seed, std::uint32_t image, std::int32_t width, std::int32_t height,
+                    std::int32_t quality)
+{
+    QualityRenderer renderer(width, height, one_thread(quality));
+    renderer.start(velk::snapshot_flame(), seed, image);
+    while (!renderer.complete()) {
+        worker_progress("quality", double(renderer.chunks_added()), double(renderer.chunks()));
+        renderer.add(kChunksPerStep);
+    }
+    worker_progress("develop", 1, 1);
+    to_canvas(renderer.develop());
 }
 
 }  // namespace
@@ -75,13 +92,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* velk_wallpaper(std::uint32_t seed, std
                                                          std::int32_t height, std::int32_t quality)
 {
     FlameSequence sequence(width, height, seed);
-    const auto& plain = draw_sequence(sequence, image);
+    run_sequence(sequence, image);
     if (quality <= 0) {
-        to_canvas(plain);
+        to_canvas(sequence.next().pixels());
     } else {
-        worker_progress("quality", 0, 1);
-        QualityRenderer renderer(width, height, one_thread(quality));
-        to_canvas(renderer.render(velk::snapshot_flame(), seed, image));
+        sequence.advance();
+        render_quality(seed, image, width, height, quality);
     }
     worker_progress("done", 1, 1);
     return result.data();

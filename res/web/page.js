@@ -34,6 +34,7 @@
 
   const params = new URLSearchParams(location.search);
   const query = seedFromQuery(params);
+  const smooth = params.get('smooth') === '1'; // the smooth flames, accumulated as they grow
   window.velkStats = { passMs: [], startedAt: 0, runAt: 0, firstPixelAt: 0, runs: 0 };
 
   // The hooks a saver module calls (see src/shell/web/web_platform.cpp).
@@ -96,7 +97,7 @@
     const module = await ready;
     velkStats.runAt = performance.now();
     setState('running');
-    module._velk_run(query.seed === null ? 0 : 1, query.seed ?? 0, pointer.x, pointer.y);
+    module._velk_run(query.seed === null ? 0 : 1, query.seed ?? 0, pointer.x, pointer.y, smooth ? 1 : 0);
   }
 
   // Where the pointer rests as a run starts: the saver measures moves from there.
@@ -201,8 +202,6 @@
   field('close-panel').addEventListener('click', () => { panel.hidden = true; });
   form.addEventListener('submit', render);
 
-  if (params.get('smooth') === '1')
-    showMessage('?smooth=1: the smooth flames are not part of this page yet; this runs the plain screen saver.');
   if (query.error) {
     hint.hidden = true;
     showMessage(query.error);

@@ -9,11 +9,11 @@ const char* const errormessage[3] = {
     "Couldn't initialize graphics.",
 };
 
-bool ProgramDriverTurn(Platform& platform, std::uint32_t& code)
+bool ProgramDriverTurn(Platform& platform, std::uint32_t& code, const IdleStep& idle)
 {
     Message message;
     if (!platform.peek_message(message)) {
-        programdriver(platform);
+        idle(platform);
         return false;
     }
     if (message.message == Msg::quit) {
@@ -24,21 +24,21 @@ bool ProgramDriverTurn(Platform& platform, std::uint32_t& code)
     return false;
 }
 
-std::uint32_t ProgramDriver(Platform& platform)
+std::uint32_t ProgramDriver(Platform& platform, const IdleStep& idle)
 {
     std::uint32_t code = 0;
-    while (!ProgramDriverTurn(platform, code)) {
+    while (!ProgramDriverTurn(platform, code, idle)) {
     }
     return code;
 }
 
-std::int32_t WinMain(Platform& platform)
+std::int32_t WinMain(Platform& platform, const IdleStep& idle)
 {
     std::int32_t error = InitWindowClass(platform);
     if (error == 0)
         error = CreateMainWindow(platform);
     if (error == 0)
-        return static_cast<std::int32_t>(ProgramDriver(platform));
+        return static_cast<std::int32_t>(ProgramDriver(platform, idle));
     platform.message_box(errormessage[error - 1], "Error");
     return 0;
 }

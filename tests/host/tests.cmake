@@ -4,4 +4,12 @@ add_test(NAME host_xscreensaver_e2e
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/xscreensaver_e2e.sh $<TARGET_FILE:velkflame>)
 set_tests_properties(host_xscreensaver_e2e PROPERTIES
   ENVIRONMENT "VELKFLAME_RENDER=$<TARGET_FILE:velkflame-render>"
-  SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120)
+  SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120 RESOURCE_LOCK xscreensaver_e2e_user)
+
+# The same with --smooth on the programs: line: smooth flames in the host's
+# window. Both cases use the same user and settings file: never at once.
+add_test(NAME host_xscreensaver_smooth_e2e
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/xscreensaver_e2e.sh $<TARGET_FILE:velkflame> --smooth)
+set_tests_properties(host_xscreensaver_smooth_e2e PROPERTIES
+  ENVIRONMENT "VELKFLAME_RENDER=$<TARGET_FILE:velkflame-render>"
+  SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120 RESOURCE_LOCK xscreensaver_e2e_user)

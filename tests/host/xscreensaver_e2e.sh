@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The screen saver inside the real screen-saver host: xscreensaver on Xvfb,
 # run by an unprivileged user (xscreensaver launches no saver as root).
-#   tests/host/xscreensaver_e2e.sh BINARY
-# BINARY is the velkflame to test (built or installed). Palette 0 comes from
+#   tests/host/xscreensaver_e2e.sh BINARY [--smooth]
+# BINARY is the velkflame to test (built or installed); with --smooth the
+# programs: line asks for smooth flames, which must then show in the window. Palette 0 comes from
 # velkflame-render: $VELKFLAME_RENDER, else the one beside BINARY, else the
 # one on PATH. Exit status: 0 passed, 1 failed, 77 skipped (not root, or
 # xscreensaver or the X tools missing).
@@ -14,8 +15,10 @@ readonly SKIP=77
 fail() { echo "xscreensaver e2e: FAILED: $*" >&2; exit 1; }
 skip() { echo "xscreensaver e2e: skipped: $*" >&2; exit "$SKIP"; }
 
-[[ $# -eq 1 && -x $1 ]] || { echo "usage: $0 BINARY (an executable velkflame)" >&2; exit 2; }
+[[ ($# -eq 1 || ($# -eq 2 && $2 == --smooth)) && -x $1 ]] ||
+  { echo "usage: $0 BINARY [--smooth] (BINARY an executable velkflame)" >&2; exit 2; }
 binary=$(readlink -f "$1")
+mode=${2:-}
 [[ $(id -u) -eq 0 ]] || skip "needs root (to run xscreensaver as a user of its own)"
 for tool in Xvfb xscreensaver xscreensaver-command xdotool xwininfo xwd convert python3 runuser useradd; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
@@ -67,8 +70,11 @@ fade:		False
 unfade:		False
 splash:		False
 timeout:	1:00:00
-programs:	"Velk Flame" $work/velkflame --root \n
+programs:	"Velk Flame" $work/velkflame --root $mode \n
 SETTINGS
+# xscreensaver runs its savers at nice 10; smooth flames are all computing, and
+# on a test machine busy with other work that would leave them next to no CPU.
+[[ $mode == --smooth ]] && printf 'nice:\t\t0\n' >>"$home/.xscreensaver"
 chown "$USER_NAME:" "$home/.xscreensaver"
 
 as_user() { runuser -u "$USER_NAME" -- env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
@@ -97,7 +103,7 @@ window=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p
 flame_in_window() {
   xwd -silent -id "$window" | convert xwd:- -depth 8 "$work/window.ppm" &&
     convert "$work/palettes.png" -crop 256x1+0+0 +repage -depth 8 "$work/palette0.ppm" &&
-    python3 - "$work/window.ppm" "$work/palette0.ppm" <<'PY'
+    python3 - "$work/window.ppm" "$work/palette0.ppm" "$mode" <<'PY'
 import sys
 def ppm(path):
     data = open(path, "rb").read()
@@ -115,12 +121,14 @@ shown, pixels = ppm(sys.argv[1])
 palette, _ = ppm(sys.argv[2])
 lit = sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] != b"\0\0\0")
 strangers = shown - palette - {b"\0\0\0"}
+if sys.argv[3] == "--smooth":  # the preset smooth: shades between and beyond the palette's
+    sys.exit(0 if lit >= 100 and len(strangers) > 1000 else 1)
 if strangers:
     sys.exit(f"colours outside palette 0: {sorted(s.hex() for s in strangers)[:5]}")
 sys.exit(0 if lit >= 100 else 1)
 PY
 }
-wait_until 5 flame_in_window || fail "no flame pixels of palette 0 in the host's window $window"
+wait_until 15 flame_in_window || fail "no flame pixels of palette 0${mode:+, smooth,} in the host's window $window"
 if xdotool search --class VelkWindow >/dev/null 2>&1; then fail "a window of class VelkWindow exists"; fi
 
 # Input belongs to the host: it may end the saver itself, but ours must not end on its own.
@@ -138,5 +146,8 @@ if ended; then
 fi
 
 as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate"
-wait_until 1 ended || fail "velkflame still runs a second after -deactivate"
+# Smooth flames see the signal after the growth step under way, which on a
+# busy two-core machine can take a few seconds.
+if [[ $mode == --smooth ]]; then limit=15; else limit=1; fi
+wait_until "$limit" ended || fail "velkflame still runs $limit s after -deactivate"
 echo "xscreensaver e2e: passed"

@@ -127,6 +127,19 @@ describe('the saver', () => {
     await page.close();
   });
 
+  test("?smooth=1 grows the preset's --quality image, and a key ends it", async () => {
+    const { page, errors } = await open('?seed=1&smooth=1');
+    await startWithKey(page);
+    await page.waitForSelector('body[data-holding="true"]', { timeout: kRender });
+    const smooth = await compare(page, null,
+                                 nativePng(['--seed', '1', '--size', '640x480', '--quality', '100'], 'flame-000.png'));
+    assert.ok(smooth.overlap >= 0.95, `lit-area overlap ${smooth.overlap}, equal pixels ${smooth.equal}`);
+    await page.keyboard.press('KeyA');
+    await page.waitForSelector('body[data-state="overlay"]', { timeout: kRender });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   const badSeeds = ['abc', '-1', '4294967296', '1.5', ''];
   for (const seed of badSeeds) {
     test(`?seed=${seed} shows what a seed is instead of a blank canvas`, async () => {

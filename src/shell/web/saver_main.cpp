@@ -5,11 +5,14 @@
 // message, shows the back buffer, and on the quit message hands the exit code
 // to the page.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "saver_options.h"
+#include "smooth_cycle.h"
 #include "web_platform.h"
 
 namespace {
@@ -23,6 +26,7 @@ using velk::WebPlatform;
 constexpr double kFrameBudgetMs = 12;
 
 WebPlatform* platform = nullptr;
+velk::IdleStep idle_step = velk::programdriver; // or the smooth cycle's
 
 EM_JS(void, page_ended, (unsigned code), { Module.velkPage.ended(code); });
 
@@ -82,7 +86,7 @@ void frame()
     const double start = emscripten_get_now();
     std::uint32_t code = 0;
     while (!platform->holding() && emscripten_get_now() - start < kFrameBudgetMs) {
-        if (velk::ProgramDriverTurn(*platform, code)) {
+        if (velk::ProgramDriverTurn(*platform, code, idle_step)) {
             platform->present();
             end_run(code);
             return;
@@ -96,12 +100,18 @@ void frame()
 
 extern "C" {
 
-// Runs the screen saver on the page's canvas; seed_given fixes the sequence.
-// The pointer rests at (pointer_x, pointer_y) in CSS pixels, or is unknown if
-// pointer_x is negative.
-EMSCRIPTEN_KEEPALIVE void velk_run(int seed_given, std::uint32_t seed, int pointer_x, int pointer_y)
+// Runs the screen saver on the page's canvas, plain or smooth; seed_given
+// fixes the sequence. The pointer rests at (pointer_x, pointer_y) in CSS
+// pixels, or is unknown if pointer_x is negative.
+EMSCRIPTEN_KEEPALIVE void velk_run(int seed_given, std::uint32_t seed, int pointer_x, int pointer_y, int smooth)
 {
-    platform = new WebPlatform(seed_given != 0, seed);
+    velk::cycle_settings.fixed_seed = seed_given != 0;
+    velk::cycle_settings.seed = seed;
+    if (smooth != 0) {
+        auto cycle = std::make_shared<velk::SmoothCycle>(velk::SaverOptions{}.density);
+        idle_step = [cycle](velk::Platform& on) { return (*cycle)(on); };
+    }
+    platform = new WebPlatform();
     if (pointer_x >= 0)
         platform->pointer_at(pointer_x, pointer_y);
     std::int32_t error = velk::InitWindowClass(*platform);

@@ -45,8 +45,6 @@ bool is_input(const Message& message)
 
 }  // namespace
 
-WebPlatform::WebPlatform(bool seed_given, std::uint32_t seed) : seed_given_(seed_given), seed_(seed) {}
-
 void WebPlatform::pointer_at(std::int32_t x, std::int32_t y)
 {
     pointer_known_ = true;
@@ -185,7 +183,7 @@ void WebPlatform::dispatch(const Message& message)
 
 std::uint32_t WebPlatform::calendar_seconds()
 {
-    return seed_given_ ? seed_ : static_cast<std::uint32_t>(std::time(nullptr));
+    return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
 // A page cannot move the pointer: where it rests now is taken to be (x, y),

@@ -18,9 +18,6 @@ constexpr Msg kSysKeyDown = static_cast<Msg>(0x0104);
 
 class WebPlatform final : public Platform {
 public:
-    // seed_given: calendar_seconds() answers seed instead of the clock.
-    WebPlatform(bool seed_given, std::uint32_t seed);
-
     std::uint32_t* obtain() override;
     void copy() override;
     void release() override;
@@ -67,8 +64,6 @@ public:
 private:
     Message parked(const Message& message);
 
-    bool seed_given_;
-    std::uint32_t seed_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::vector<std::uint32_t> back_buffer_;  // 0x00RRGGBB, as the engine writes it

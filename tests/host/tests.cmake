@@ -1,5 +1,6 @@
 # The screen saver inside the real screen-saver host (xscreensaver on Xvfb, as
-# a user the script makes): needs root, skipped without it.
+# a user the script makes): needs root, which the script takes through sudo
+# when it can; it skips only when sudo would ask for a password.
 add_test(NAME host_xscreensaver_e2e
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/xscreensaver_e2e.sh $<TARGET_FILE:velkflame>)
 set_tests_properties(host_xscreensaver_e2e PROPERTIES

@@ -13,8 +13,8 @@ bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 if [[ $(id -u) -ne 0 ]]; then
-  echo "test.sh: the xscreensaver test needs root; asking sudo for it"
-  sudo -v || echo "test.sh: no sudo here: the xscreensaver test will not run"
+  echo "test.sh: a few tests need root (the xscreensaver host, some render faults); asking sudo for them"
+  sudo -v || echo "test.sh: no sudo here: the tests that need root will not run"
 fi
 results=$PWD/build/ctest-results.xml
 rm -f "$results"

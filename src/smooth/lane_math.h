@@ -36,7 +36,17 @@ namespace lane_detail {
 template <class V, class M>
 inline V pick(M mask, V a, V b)
 {
-    return (V)((mask & (M)a) | (~mask & (M)b));
+    return mask ? a : b;
+}
+
+// Whether any lane of the mask is set.
+template <class M>
+inline bool any(M mask)
+{
+    std::int64_t all = 0;
+    for (unsigned i = 0; i < sizeof(M) / sizeof(std::int64_t); i++)
+        all |= mask[i];
+    return all != 0;
 }
 
 template <class V>
@@ -266,7 +276,7 @@ inline V lane_atan2(V y, V x)
 template <class V>
 inline V lane_sqrt(V x)
 {
-    V root;
+    V root = x;
     for (unsigned i = 0; i < sizeof(V) / sizeof(double); i++)
         root[i] = __builtin_sqrt(x[i]);
     return root;

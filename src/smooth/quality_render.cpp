@@ -174,10 +174,9 @@ void QualityRenderer::accumulate_in_order(const FlameSnapshot& flame, std::uint3
 std::size_t QualityRenderer::sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame,
                                     std::uint32_t seed, std::uint32_t image, HitRecord* hits) const
 {
-    SampleStream stream(seed, image, chunk);
-    const Grid grid{histogram_.columns(), histogram_.rows()};
+    const WalkPlan plan = plan_walk(flame, Grid{histogram_.columns(), histogram_.rows()});
     const std::uint64_t count = std::min(kChunkSamples, samples - chunk * kChunkSamples);
-    return sample_chunk(flame, grid, stream, count, hits);
+    return sample_chunk(plan, ChunkId{seed, image, chunk}, count, hits);
 }
 
 // A counting sort on the band, which keeps each band's hits in sampling order.

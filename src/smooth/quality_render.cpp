@@ -86,10 +86,10 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
       histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
       intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+      samples_(total_samples(width, height, quality)), chunks_((samples_ + kChunkSamples - 1) / kChunkSamples)
 {
-    const double per_cell = double(quality.samples) / (double(quality.supersample) * quality.supersample);
-    tone_ = ToneParams{1 / per_cell, kLight * quality.brightness, quality.gamma, quality.vibrancy};
+    tone_ = ToneParams{0, kLight * quality.brightness, quality.gamma, quality.vibrancy};
     const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
     advise_huge_pages(histogram_.row(0), cells * kCellBytes);
     band_scale_ = double(threads_) / double(cells);
@@ -105,6 +105,41 @@ const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& f
                                                           std::uint32_t image)
 {
     accumulate(flame, seed, image);
+    return develop();
+}
+
+void QualityRenderer::start(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
+{
+    if (used_)
+        clear_histogram();
+    used_ = true;
+    flame_ = flame;
+    plan_ = plan_walk(flame, Grid{histogram_.columns(), histogram_.rows()});
+    seed_ = seed;
+    image_ = image;
+    next_chunk_ = 0;
+    hits_landed_ = 0;
+    shared_ = threads_ > 1;
+}
+
+// Straight adds while no cell has reached its cap; once one has, the chunks
+// so far are added again, in order, and so are all later ones.
+void QualityRenderer::add(std::uint64_t chunks)
+{
+    const std::uint64_t end = next_chunk_ + std::min(chunks, chunks_ - next_chunk_);
+    if (shared_ && add_shared(end))
+        return;
+    if (shared_) {
+        shared_ = false;
+        clear_histogram();
+        next_chunk_ = 0;
+        hits_landed_ = 0;
+    }
+    add_in_order(end);
+}
+
+const std::vector<std::uint32_t>& QualityRenderer::develop()
+{
     filter_across();
     filter_down();
     return pixels_;
@@ -112,14 +147,8 @@ const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& f
 
 void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
 {
-    if (used_)
-        clear_histogram();
-    used_ = true;
-    if (threads_ > 1 && accumulate_shared(flame, seed, image))
-        return;
-    if (threads_ > 1)
-        clear_histogram();
-    accumulate_in_order(flame, seed, image);
+    start(flame, seed, image);
+    add(chunks_);
 }
 
 void QualityRenderer::clear_histogram()
@@ -129,54 +158,59 @@ void QualityRenderer::clear_histogram()
     });
 }
 
-// Every thread takes the next chunk to sample until none is left and adds its
-// hits straight into the shared histogram. False if a cell reached the cap.
-bool QualityRenderer::accumulate_shared(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
+// Every thread takes the next chunk to sample, up to end, and adds its hits
+// straight into the shared histogram. False if a cell reached the cap.
+bool QualityRenderer::add_shared(std::uint64_t end)
 {
-    const std::uint64_t samples = total_samples(width_, height_, quality_);
-    const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
-    const auto& colours = palette[flame.paletteindex];
-    std::atomic<std::uint64_t> next_chunk{0};
+    const auto& colours = palette[flame_.paletteindex];
+    std::atomic<std::uint64_t> next_chunk{next_chunk_};
     std::atomic<std::uint64_t> landed{0};
     std::atomic<bool> below_cap{true};
     in_parallel(threads_, [&](std::int32_t t) {
         std::vector<HitRecord>& hits = hits_[static_cast<std::size_t>(t)].sampled;
-        for (std::uint64_t chunk = next_chunk++; chunk < chunks && below_cap; chunk = next_chunk++) {
-            const std::size_t count = sample(chunk, samples, flame, seed, image, hits.data());
+        for (std::uint64_t chunk = next_chunk++; chunk < end && below_cap; chunk = next_chunk++) {
+            const std::size_t count = sample(chunk, hits.data());
             if (!histogram_.add_all_shared(hits.data(), hits.data() + count, colours))
                 below_cap = false;
             landed += count;
         }
     });
-    hits_landed_ = landed;
-    lit_ = hits_landed_ > 0;
+    hits_landed_ += landed;
+    next_chunk_ = end;
     return below_cap;
 }
 
-void QualityRenderer::accumulate_in_order(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)
+// Batches of one chunk per thread, each added band by band in chunk order.
+void QualityRenderer::add_in_order(std::uint64_t end)
 {
-    hits_landed_ = 0;
-    const std::uint64_t samples = total_samples(width_, height_, quality_);
-    const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
-    for (std::uint64_t first = 0; first < chunks; first += std::uint64_t(threads_)) {
-        const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), chunks - first));
+    for (; next_chunk_ < end; next_chunk_ += std::uint64_t(threads_)) {
+        const std::uint64_t first = next_chunk_;
+        const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), end - first));
         in_parallel(batch, [&](std::int32_t t) {
             ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
-            sort_into_bands(hits, sample(first + std::uint64_t(t), samples, flame, seed, image, hits.sampled.data()));
+            sort_into_bands(hits, sample(first + std::uint64_t(t), hits.sampled.data()));
         });
-        in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch), flame); });
+        in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch)); });
         for (std::int32_t t = 0; t < batch; t++)
             hits_landed_ += hits_[static_cast<std::size_t>(t)].starts.back();
     }
-    lit_ = hits_landed_ > 0;
+    next_chunk_ = end;
 }
 
-std::size_t QualityRenderer::sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame,
-                                    std::uint32_t seed, std::uint32_t image, HitRecord* hits) const
+// The density scale for the samples added so far: about 1 / their mean hits
+// per cell, so a growing image is as bright as it will be when complete.
+void QualityRenderer::expose()
 {
-    const WalkPlan plan = plan_walk(flame, Grid{histogram_.columns(), histogram_.rows()});
-    const std::uint64_t count = std::min(kChunkSamples, samples - chunk * kChunkSamples);
-    return sample_chunk(plan, ChunkId{seed, image, chunk}, count, hits);
+    const std::uint64_t added = std::min(next_chunk_ * kChunkSamples, samples_);
+    const double done = added > 0 ? double(added) / double(samples_) : 1.0;
+    const double per_cell = double(quality_.samples) / (double(quality_.supersample) * quality_.supersample);
+    tone_.k = 1 / (per_cell * done);
+}
+
+std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
+{
+    const std::uint64_t count = std::min(kChunkSamples, samples_ - chunk * kChunkSamples);
+    return sample_chunk(plan_, ChunkId{seed_, image_, chunk}, count, hits);
 }
 
 // A counting sort on the band, which keeps each band's hits in sampling order.
@@ -202,9 +236,9 @@ void QualityRenderer::sort_into_bands(ChunkHits& hits, std::size_t count) const
         hits.banded[hits.cursors[band_of(hits.sampled[i])]++] = hits.sampled[i];
 }
 
-void QualityRenderer::merge_band(int band, std::size_t chunks, const FlameSnapshot& flame)
+void QualityRenderer::merge_band(int band, std::size_t chunks)
 {
-    const auto& colours = palette[flame.paletteindex];
+    const auto& colours = palette[flame_.paletteindex];
     const auto b = static_cast<std::size_t>(band);
     for (std::size_t t = 0; t < chunks; t++) {
         const HitRecord* banded = hits_[t].banded.data();
@@ -214,6 +248,7 @@ void QualityRenderer::merge_band(int band, std::size_t chunks, const FlameSnapsh
 
 void QualityRenderer::filter_across()
 {
+    expose();
     in_parallel(threads_, [&](std::int32_t t) {
         velk::filter_across(histogram_, tone_, kernel_, width_, share(histogram_.rows(), t, threads_),
                             share(histogram_.rows(), t + 1, threads_), intermediate_.get());

@@ -44,11 +44,27 @@ public:
 
     // Renders image `image` of seed, flame as the screen saver draws it:
     // width × height pixels, 0x00RRGGBB on black or 0xAARRGGBB with
-    // --transparent, valid until the next call.
+    // --transparent, valid until the next call. The same as start(), add()
+    // until complete(), then develop().
     const std::vector<std::uint32_t>& render(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
 
-    // Whether the last render's flame landed any point in the view.
-    bool lit() const { return lit_; }
+    // Begins image `image` of seed, flame with an empty histogram; the flame
+    // is copied.
+    void start(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
+    // Adds up to `chunks` more of the image's chunks, on every thread. However
+    // the budget is cut into steps, the complete histogram is the same.
+    void add(std::uint64_t chunks);
+    // Whether every chunk of the budget has been added.
+    bool complete() const { return next_chunk_ == chunks_; }
+    // The image's chunks, and those added so far.
+    std::uint64_t chunks() const { return chunks_; }
+    std::uint64_t chunks_added() const { return next_chunk_; }
+    // Tones and filters the histogram as it stands into pixels, exposed for the
+    // samples added so far: the image as it grows, valid until the next call.
+    const std::vector<std::uint32_t>& develop();
+
+    // Whether the flame has landed any point in the view so far.
+    bool lit() const { return hits_landed_ > 0; }
 
     // The stages of render(), for the benchmark.
     void accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
@@ -59,12 +75,12 @@ public:
 
 private:
     void clear_histogram();
-    bool accumulate_shared(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
-    void accumulate_in_order(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
-    std::size_t sample(std::uint64_t chunk, std::uint64_t samples, const FlameSnapshot& flame, std::uint32_t seed,
-                       std::uint32_t image, HitRecord* hits) const;
+    bool add_shared(std::uint64_t end);
+    void add_in_order(std::uint64_t end);
+    void expose();
+    std::size_t sample(std::uint64_t chunk, HitRecord* hits) const;
     void sort_into_bands(ChunkHits& hits, std::size_t count) const;
-    void merge_band(int band, std::size_t chunks, const FlameSnapshot& flame);
+    void merge_band(int band, std::size_t chunks);
 
     std::int32_t width_;
     std::int32_t height_;
@@ -77,7 +93,14 @@ private:
     double band_scale_;                 // cell c is in band c · band_scale_, truncated
     std::unique_ptr<float[]> intermediate_; // filtered across, not yet down
     std::vector<std::uint32_t> pixels_;
-    bool lit_ = false;
+    FlameSnapshot flame_{};             // the image being accumulated
+    WalkPlan plan_{};                   // its flame laid out for the walkers
+    std::uint32_t seed_ = 0;
+    std::uint32_t image_ = 0;
+    std::uint64_t samples_;             // the budget: samples per pixel × pixels
+    std::uint64_t chunks_;              // the budget in chunks
+    std::uint64_t next_chunk_ = 0;      // chunks 0 to next_chunk_ − 1 are in the histogram
+    bool shared_ = true;                // chunks are added straight, in any order
     bool used_ = false;                 // the histogram holds an earlier image
     std::uint64_t hits_landed_ = 0;     // this image's points inside the view
 };

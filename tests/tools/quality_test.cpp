@@ -283,3 +283,62 @@ TEST(QualitySequence, FlameOutsideItsViewGivesAnEmptyImage)
 
 }  // namespace
 }  // namespace velk::render
+
+namespace velk::render {
+namespace {
+
+// Image `image` of seed grown `step` chunks at a time, developed after each.
+std::vector<std::uint32_t> grown(QualityRenderer& renderer, const FlameSnapshot& flame, std::uint32_t image,
+                                 std::uint64_t step)
+{
+    renderer.start(flame, 38, image);
+    while (!renderer.complete()) {
+        const std::uint64_t before = renderer.chunks_added();
+        renderer.add(step);
+        EXPECT_EQ(renderer.chunks_added(), std::min(before + step, renderer.chunks()));
+        renderer.develop();
+    }
+    return renderer.develop();
+}
+
+// However the budget is cut into steps, and with developments in between, the
+// grown image is the whole render's, byte for byte: on one thread, on three
+// (the last chunk a short one), and when a cell fills up partway through,
+// where the growth must start again in order.
+TEST(QualityGrowth, GrowsInStepsToTheWholeRender)
+{
+    fresh_engine();
+    FlameSequence sequence(64, 48, 38);
+    for (int i = 0; i < 5; i++)
+        sequence.next();
+    const FlameSnapshot spiral = snapshot_flame();
+    QualityOptions quality;
+    quality.samples = 700; // 64 × 48 pixels: 2.15 million samples, three chunks
+    for (std::int32_t threads : {1, 3}) {
+        quality.threads = threads;
+        QualityRenderer whole(64, 48, quality);
+        QualityRenderer steps(64, 48, quality);
+        const std::vector<std::uint32_t> expected = whole.render(spiral, 38, 4);
+        EXPECT_EQ(steps.chunks(), 3u);
+        EXPECT_EQ(grown(steps, spiral, 4, 1), expected) << threads << " threads";
+        EXPECT_EQ(grown(steps, spiral, 4, 2), expected) << threads << " threads, again";
+    }
+    FlameSnapshot dot{};
+    dot.slots[0].var[0] = 1;
+    dot.slots[1].var[0] = 1;
+    dot.slots[1].color = 1;
+    for (int i = 0; i < 100; i++)
+        dot.table[i] = i % 2;
+    dot.view = DRECT{-1, 1, -1, 1};
+    quality.samples = 1100000; // 4 × 4 pixels: the centre cell fills up with the 16th chunk
+    quality.supersample = 1;
+    quality.threads = 1;
+    QualityRenderer one(4, 4, quality);
+    const std::vector<std::uint32_t> expected = one.render(dot, 38, 0);
+    quality.threads = 2;
+    QualityRenderer two(4, 4, quality);
+    EXPECT_EQ(grown(two, dot, 0, 5), expected);
+}
+
+}  // namespace
+}  // namespace velk::render

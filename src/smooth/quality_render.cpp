@@ -45,6 +45,19 @@ std::uint64_t total_samples(std::int32_t width, std::int32_t height, const Quali
     return std::uint64_t(quality.samples) * std::uint64_t(width) * std::uint64_t(height);
 }
 
+// Hit records a thread's buffer holds: a chunk's, or all samples if fewer.
+std::uint64_t chunk_room(std::uint64_t samples)
+{
+    return std::min(kChunkSamples, samples);
+}
+
+// Threads beyond one per chunk would have nothing to sample.
+std::int32_t used_threads(std::int32_t threads, std::uint64_t samples)
+{
+    const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
+    return static_cast<std::int32_t>(std::clamp<std::uint64_t>(chunks, 1, std::uint64_t(threads)));
+}
+
 // Asks for the histogram in 2 MiB pages: hits land all over it, and with 4 KiB
 // pages nearly every one would also miss the address translation cache. The
 // memory is fresh from the system and untouched, so the pages can be large
@@ -60,17 +73,27 @@ void advise_huge_pages(void* start, std::size_t bytes)
 
 }  // namespace
 
-std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
-                                   std::int32_t threads)
+QualityMemory quality_memory(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                             std::int32_t threads)
 {
     const std::uint64_t s = std::uint64_t(quality.supersample);
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    const std::uint64_t histogram = pixels * s * s * kCellBytes;
-    const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
-    const std::uint64_t images = 2 * pixels * sizeof(std::uint32_t); // this render's and the screen saver's
-    const std::uint64_t per_thread = 2 * kChunkSamples * sizeof(HitRecord) // hit records, grown by doubling
+    QualityMemory memory{};
+    memory.histogram = pixels * s * s * kCellBytes;
+    memory.threads = used_threads(threads, total_samples(width, height, quality));
+    const std::uint64_t per_thread = 2 * chunk_room(total_samples(width, height, quality)) * sizeof(HitRecord)
                                      + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
-    return histogram + intermediate + images + std::uint64_t(threads) * per_thread;
+    memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
+    const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
+    const std::uint64_t images = 3 * pixels * sizeof(std::uint32_t); // this render's and the screen saver's two
+    memory.rest = intermediate + images;
+    return memory;
+}
+
+std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                                   std::int32_t threads)
+{
+    return quality_memory(width, height, quality, threads).total();
 }
 
 std::int32_t quality_threads(const QualityOptions& quality)
@@ -82,7 +105,8 @@ std::int32_t quality_threads(const QualityOptions& quality)
 }
 
 QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality)
-    : width_(width), height_(height), quality_(quality), threads_(quality_threads(quality)),
+    : width_(width), height_(height), quality_(quality),
+      threads_(used_threads(quality_threads(quality), total_samples(width, height, quality))),
       histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
       intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
@@ -94,8 +118,7 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
     advise_huge_pages(histogram_.row(0), cells * kCellBytes);
     band_scale_ = double(threads_) / double(cells);
     for (ChunkHits& hits : hits_) {
-        hits.sampled.resize(kChunkSamples);
-        hits.banded.resize(kChunkSamples);
+        hits.sampled.resize(chunk_room(samples_)); // the banded copy only if the hits are added in order
         hits.starts.resize(static_cast<std::size_t>(threads_) + 1);
         hits.cursors.resize(static_cast<std::size_t>(threads_));
     }
@@ -216,6 +239,7 @@ std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
 // A counting sort on the band, which keeps each band's hits in sampling order.
 void QualityRenderer::sort_into_bands(ChunkHits& hits, std::size_t count) const
 {
+    hits.banded.resize(hits.sampled.size());
     const std::size_t bands = hits.cursors.size();
     const auto band_of = [&](HitRecord hit) {
         const auto band = static_cast<std::size_t>(static_cast<double>(hit >> 8) * band_scale_);

@@ -21,8 +21,22 @@ constexpr std::uint64_t kChunkSamples = 1u << 20;
 // The Gaussian's width in output pixels (see bench/quality_filter.cpp).
 constexpr double kFilterSigma = 0.5;
 
-// The bytes a quality render of width × height needs at its peak, with
-// threads threads (the screen saver's back buffer included).
+// What a quality render of width × height needs at its peak with `threads`
+// threads asked for, by part: its histogram, the threads' hit buffers (no
+// more threads than chunks, each buffer as large as a chunk or the whole
+// budget if smaller), and the rest (the filter's rows, the render's image and
+// the screen saver's two).
+struct QualityMemory {
+    std::uint64_t histogram;
+    std::uint64_t thread_buffers;
+    std::int32_t threads; // the threads the render uses
+    std::uint64_t rest;
+    std::uint64_t total() const { return histogram + thread_buffers + rest; }
+};
+QualityMemory quality_memory(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                             std::int32_t threads);
+
+// quality_memory(...).total().
 std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
                                    std::int32_t threads);
 

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev libxext-dev libxrandr-dev
-  xvfb xdotool x11-utils x11-apps imagemagick python3 time
+  xvfb xdotool x11-utils x11-apps imagemagick python3 time util-linux
   xscreensaver xscreensaver-data
 )
 for group in "$@"; do

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "outputs.h"
 #include "pngfile.h"
 
@@ -19,19 +21,23 @@ std::uint32_t announced_seed(const Options& options)
     return seed;
 }
 
-const std::string& made_directory(const std::string& dir)
-{
-    make_directory(dir);
-    return dir;
-}
-
 }  // namespace
+
+MadeDirectories::MadeDirectories(const std::string& dir) : made_(make_directory(dir)) {}
+
+MadeDirectories::~MadeDirectories()
+{
+    // rmdir takes only an empty directory: whatever a run wrote stays.
+    for (auto made = made_.rbegin(); made != made_.rend(); ++made)
+        ::rmdir(made->c_str());
+}
 
 ImageRun::ImageRun(const Options& options)
     : options_(options),
       seed_(announced_seed(options)),
       count_(options.images - options.first),
-      lock_(made_directory(options.out_dir))
+      made_(options.out_dir),
+      lock_(options.out_dir)
 {
     check_image_names(options.out_dir, options.first, options.images);
 }

@@ -3,15 +3,31 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "outfile.h"
 
 namespace velk::render {
 
+// The directories made for a run's --out: any left empty go when it ends, so
+// that a run that fails before its first image leaves nothing behind.
+class MadeDirectories {
+public:
+    // Makes dir and its missing parents. Throws WriteError.
+    explicit MadeDirectories(const std::string& dir);
+    ~MadeDirectories();
+    MadeDirectories(const MadeDirectories&) = delete;
+    MadeDirectories& operator=(const MadeDirectories&) = delete;
+
+private:
+    std::vector<std::string> made_;   // outermost first
+};
+
 // For as long as it lives: the run's seed (printed on standard error), and its
 // --out directory made, locked against other runs and checked at every name
-// the run will write. Throws WriteError before anything is rendered.
+// the run will write, and each directory the images land in shown to take a
+// file. Throws WriteError before anything is rendered.
 class ImageRun {
 public:
     explicit ImageRun(const Options& options);
@@ -29,6 +45,7 @@ private:
     const Options& options_;
     std::uint32_t seed_;
     std::int32_t count_;
+    MadeDirectories made_;
     DirectoryLock lock_;
 };
 

@@ -1,6 +1,9 @@
 // velkflame-render: the screen saver's images as PNG files, with no display.
+#include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -8,6 +11,7 @@
 #include "image_run.h"
 #include "interrupt.h"
 #include "options.h"
+#include "out_of_memory.h"
 #include "outputs.h"
 #include "pngfile.h"
 #include "progress.h"
@@ -19,19 +23,23 @@ namespace {
 
 using namespace velk::render;
 
-constexpr int kExitWriteFailed = 1;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void render(const Options& options)
+void render(const Options& options, Clock::time_point started)
 {
     const ImageRun run(options);
-    FlameSequence sequence(options.width, options.height, run.seed());
+    const auto sequence = start_sequence(options.width, options.height, run.seed());
     ImageWriter writer(options.width, options.height);
-    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, run.count());
-    for (std::int32_t i = 0; i < options.images; i++) {
-        const velk::MemoryWindow& image = sequence.next();
-        if (i < options.first)
-            continue;
+    Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
+    for (std::int32_t i = 0; i < options.first; i++) {
+        sequence->advance();
+        progress.image_skipped(i + 1);
+    }
+    for (std::int32_t i = options.first; i < options.images; i++) {
+        const velk::MemoryWindow& image = sequence->next();
         writer.write(options.out_dir + "/" + image_file_name(i, options.images), image.pixels().data());
         progress.image_done(writer.written());
     }
@@ -48,10 +56,21 @@ void write_palettes(const Options& options)
     writer.sync();
 }
 
+// One line for a failure that ends the run; it replaces a progress line on a
+// terminal rather than joining it. Paths in it are shown escaped.
+int fail(const std::string& message)
+{
+    if (::isatty(STDERR_FILENO) == 1)
+        std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "velkflame-render: %s\n", printable(message).c_str());
+    return kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const Clock::time_point started = Clock::now();
     const ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "velkflame-render: %s\n", parsed.error.c_str());
@@ -65,15 +84,20 @@ int main(int argc, char** argv)
         else if (options.mode == Mode::palettes)
             write_palettes(options);
         else if (options.quality.samples > 0)
-            return render_quality(options);
+            return render_quality(options, started);
         else
-            render(options);
+            render(options, started);
     } catch (const WriteError& error) {
-        // Replaces a progress line on a terminal rather than joining it.
-        if (::isatty(STDERR_FILENO) == 1)
-            std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "velkflame-render: %s\n", error.what());
-        return kExitWriteFailed;
+        return fail(error.what());
+    } catch (const OutOfMemory& error) {
+        return fail(error.what());
+    } catch (const std::bad_alloc&) {
+        // The large buffers say what they are; a small allocation that fails
+        // after them can only say this much.
+        return fail("out of memory");
+    } catch (const std::system_error& error) {
+        // Nothing but starting a thread throws this here.
+        return fail(std::string("cannot start a thread: ") + error.code().message());
     }
     return 0;
 }

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                  its histogram: 16 bytes a cell, WIDTH x HEIGHT x N x N cells.\n"
     "\n"
     "The seed used is printed on standard error. Exit status: 0 on success,\n"
-    "1 if an output cannot be written, 2 for a bad command line.\n";
+    "1 if an output cannot be written or memory runs out, 2 for a bad command line.\n";
 
 // A bad value is echoed only this far, so that an error stays one short line.
 constexpr std::size_t kShownCharacters = 60;
@@ -97,13 +97,13 @@ std::string escaped(unsigned char c)
     return std::string("\\x") + digits[c >> 4] + digits[c & 15];
 }
 
-// The value between quotes for an error line: control characters and bytes
-// that are not UTF-8 escaped, cut after kShownCharacters characters.
-std::string quoted(const std::string& value)
+// value with control characters and bytes that are not UTF-8 escaped, cut
+// after limit characters; cut tells whether anything was left out.
+std::string escaped_text(const std::string& value, std::size_t limit, bool& cut)
 {
-    std::string shown = "'";
+    std::string shown;
     std::size_t at = 0;
-    for (std::size_t count = 0; at < value.size() && count < kShownCharacters; count++) {
+    for (std::size_t count = 0; at < value.size() && count < limit; count++) {
         const auto c = static_cast<unsigned char>(value[at]);
         const std::size_t length = c < 0x80 ? 1 : utf8_length(value, at);
         if (c < 0x20 || c == 0x7f || c == '\\' || length == 0) {
@@ -114,7 +114,17 @@ std::string quoted(const std::string& value)
             at += length;
         }
     }
-    return shown + (at < value.size() ? "...'" : "'");
+    cut = at < value.size();
+    return shown;
+}
+
+// The value between quotes for an error line, escaped and cut after
+// kShownCharacters characters.
+std::string quoted(const std::string& value)
+{
+    bool cut = false;
+    const std::string shown = escaped_text(value, kShownCharacters, cut);
+    return "'" + shown + (cut ? "...'" : "'");
 }
 
 // The digits of a whole number up to max, or nothing.
@@ -176,6 +186,8 @@ private:
         if (name == "--transparent") {
             if (inline_value)
                 error_ = "--transparent takes no value";
+            else if (options_.quality.transparent)
+                error_ = "--transparent given twice";
             else
                 options_.quality.transparent = true;
             return;
@@ -317,6 +329,12 @@ private:
 };
 
 }  // namespace
+
+std::string printable(const std::string& text)
+{
+    bool cut = false;
+    return escaped_text(text, std::string::npos, cut);
+}
 
 ParseResult parse_options(const std::vector<std::string>& args)
 {

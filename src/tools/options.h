@@ -38,6 +38,10 @@ constexpr std::int32_t kMaxScale = 16;
 // Parses the arguments after the program name. Pure: reads no clock, no files.
 ParseResult parse_options(const std::vector<std::string>& args);
 
+// text as it may reach a terminal: control characters and bytes that are not
+// UTF-8 escaped (\n, \x1b, ...), as the bad values in option errors are.
+std::string printable(const std::string& text);
+
 // The text --help prints.
 const char* usage_text();
 

@@ -17,12 +17,20 @@ public:
 
 // Where a file written under name lands: name itself or, if name is a
 // symbolic link, the end of its chain of links. Throws WriteError if that
-// exists and is not a regular file (a directory, FIFO, socket or device).
+// exists and is not a regular file (a directory, FIFO, socket or device), or
+// if a link on the way stands in a sticky, world-writable directory and
+// belongs neither to that directory's owner nor to this process.
 std::string output_target(const std::string& name);
 
+// Creates a file where name would land, writes a block to it and drops it:
+// a read-only or full file system, or a missing directory, shows before any
+// work. Throws WriteError naming name.
+void check_writable(const std::string& name);
+
 // A file filled under no name (or, where the file system cannot do that, a
-// hidden one that an ending signal removes) and put in place whole by
-// commit(). Dropped, leaving nothing, if never committed.
+// hidden random one that an ending signal removes) and put in place whole by
+// commit(), with the mode of the file it replaces. Dropped, leaving nothing,
+// if never committed.
 class OutputFile {
 public:
     // Opens the file beside name's target. Throws WriteError.
@@ -42,6 +50,8 @@ public:
     [[noreturn]] void fail(int error);
 
 private:
+    bool open_unnamed();
+    void open_hidden();
     int link_in();
     void drop();
 

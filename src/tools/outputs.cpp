@@ -1,6 +1,9 @@
 // File names and the palette strip.
 #include "outputs.h"
 
+#include <filesystem>
+#include <set>
+
 #include "VelkFlameSS.h"
 #include "outfile.h"
 
@@ -19,8 +22,13 @@ std::string image_file_name(std::int32_t index, std::int32_t total)
 
 void check_image_names(const std::string& dir, std::int32_t first, std::int32_t total)
 {
-    for (std::int32_t i = first; i < total; i++)
-        output_target(dir + "/" + image_file_name(i, total));
+    std::set<std::string> checked;
+    for (std::int32_t i = first; i < total; i++) {
+        const std::string name = dir + "/" + image_file_name(i, total);
+        // One file made per directory the images land in is enough.
+        if (checked.insert(std::filesystem::path(output_target(name)).parent_path().string()).second)
+            check_writable(name);
+    }
 }
 
 std::vector<std::uint32_t> palette_strip(std::int32_t scale)

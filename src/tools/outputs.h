@@ -12,7 +12,8 @@ namespace velk::render {
 std::string image_file_name(std::int32_t index, std::int32_t total);
 
 // Checks the names of images first to total - 1 in dir before anything is
-// rendered. Throws WriteError for the first that is not a regular file.
+// rendered, and that each directory they land in takes a file. Throws
+// WriteError for the first that is not a regular file or cannot be written.
 void check_image_names(const std::string& dir, std::int32_t first, std::int32_t total);
 
 // The palette table as pixels (0x00RRGGBB, row-major), 256 × scale wide and

@@ -11,6 +11,8 @@
 
 namespace velk::render {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // Where libpng's output goes, and the first reason it failed.
@@ -101,6 +103,24 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     return 0;
 }
 
+// Nothing stands at path, not even a link.
+bool is_missing(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
+}
+
+// A link to nowhere where a directory should be: said as such, rather than
+// the "File exists" that making the directory would give.
+void check_not_dangling(const std::string& dir, const fs::path& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_symlink(fs::symlink_status(path, ec)) || fs::exists(path, ec))
+        return;
+    throw WriteError("cannot create directory " + dir + ": " + path.string() + " is a symbolic link to "
+                     + fs::read_symlink(path, ec).string() + ", which does not exist");
+}
+
 }  // namespace
 
 int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
@@ -129,14 +149,20 @@ void PngWriter::sync()
     written_.sync();
 }
 
-void make_directory(const std::string& dir)
+std::vector<std::string> make_directory(const std::string& dir)
 {
+    fs::path path = fs::path(dir).lexically_normal();
+    std::vector<std::string> missing;
+    for (; !path.empty() && path != path.root_path() && is_missing(path); path = path.parent_path())
+        missing.insert(missing.begin(), path.string());
+    check_not_dangling(dir, path);
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!ec && !std::filesystem::is_directory(dir, ec) && !ec)
+    fs::create_directories(dir, ec);
+    if (!ec && !fs::is_directory(dir, ec) && !ec)
         ec = std::make_error_code(std::errc::not_a_directory);
     if (ec)
         throw WriteError("cannot create directory " + dir + ": " + ec.message());
+    return missing;
 }
 
 }  // namespace velk::render

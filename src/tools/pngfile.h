@@ -48,7 +48,8 @@ private:
     SyncList written_;
 };
 
-// Creates dir and its missing parents. Throws WriteError.
-void make_directory(const std::string& dir);
+// Creates dir and its missing parents; returns those it made, outermost
+// first. Throws WriteError.
+std::vector<std::string> make_directory(const std::string& dir);
 
 }  // namespace velk::render

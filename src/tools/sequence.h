@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "memory_window.h"
 
@@ -20,10 +21,25 @@ public:
     // until the call after next (while it is written, the next one renders).
     const velk::MemoryWindow& next();
 
+    // Runs the next image's 25 passes on a screen of no pixels: the flame,
+    // the generator and the carried point end as next() leaves them (the
+    // screen size only decides where points are plotted), at the cost of the
+    // chaos game alone: nothing is cleared or plotted.
+    void advance();
+
 private:
+    void run_passes();
+
+    std::int32_t width_;
+    std::int32_t height_;
     velk::MemoryWindow first_;
     velk::MemoryWindow second_;
+    velk::MemoryWindow nowhere_{0, 0};
     velk::MemoryWindow* drawing_ = &second_;
 };
+
+// A sequence as the constructor makes it. Throws OutOfMemory naming its two
+// image buffers.
+std::unique_ptr<FlameSequence> start_sequence(std::int32_t width, std::int32_t height, std::uint32_t seed);
 
 }  // namespace velk::render

@@ -8,6 +8,7 @@ screen-saver host does, with XSCREENSAVER_WINDOW naming a window. Exits 0 when
 the case holds, 1 when it does not, 77 when Xvfb or the X tools are missing (1
 under CI, where they must be installed).
 """
+import ctypes
 import os
 import select
 import shutil
@@ -18,7 +19,7 @@ import time
 
 WIDTH, HEIGHT = 640, 480
 TITLE = "Velk Flame ScreenSaver"
-TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert"]
+TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert", "unshare"]
 HOST_VARIABLE = "XSCREENSAVER_WINDOW"
 HOLD_CUT = 2.5  # seconds: well inside the 5 s hold, well beyond one pass
 SKIP = 77
@@ -390,19 +391,38 @@ def case_depth8(args):
         display.close()
 
 
+# Mode, DISPLAY (None: unset) and the line naming the cause.
+NO_DISPLAY = [
+    ("standalone", None, "velkflame: no X display: DISPLAY is not set"),
+    ("hosted", None, "velkflame: no X display: DISPLAY is not set"),
+    ("standalone", ":65000", 'velkflame: cannot open the X display ":65000"'),
+    ("hosted", "\x1b:65000", 'velkflame: cannot open the X display "\\x1B:65000"'),
+]
+
+
 def case_nodisplay(args):
-    env = {k: v for k, v in program_env().items() if k != "XDG_RUNTIME_DIR"}
-    program = Program(args.program, env)
-    check(program.exit_code(20) == 0, "exit code 0 without a display")
-    stderr = program.proc.stderr.read()
-    check(stderr == "Error: Couldn't register main window class.\n", f"only our text on standard error: {stderr!r}")
+    """Without a display: one line naming the cause, then the saver's own
+    text, and exit code 0."""
+    for mode, name, cause in NO_DISPLAY:
+        env = {k: v for k, v in program_env().items() if k != "XDG_RUNTIME_DIR"}
+        if name is not None:
+            env["DISPLAY"] = name
+        if mode == "hosted":
+            env[HOST_VARIABLE] = "0x200001"
+        program = Program(args.program, env)
+        what = f"{mode}, DISPLAY={name!r}"
+        check(program.exit_code(20) == 0, f"{what}: exit code 0 without a display")
+        lines = program.proc.stderr.read().splitlines()
+        check(len(lines) == 2 and lines[0].startswith(cause)
+              and lines[1] == "Error: Couldn't register main window class.",
+              f"{what}: the cause, then our text on standard error: {lines!r}")
 
 
 class HostWindow:
     """A window made as a screen-saver host makes one, kept until closed."""
 
-    def __init__(self, display, fixture, width, height):
-        self.proc = subprocess.Popen([fixture, "window", str(width), str(height)], env=display.env,
+    def __init__(self, display, fixture, width, height, *kind):
+        self.proc = subprocess.Popen([fixture, "window", str(width), str(height), *kind], env=display.env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.id = self.proc.stdout.readline().strip()
         check(self.id.startswith("0x"), "the host window is made")
@@ -534,11 +554,222 @@ def case_hosted_gone(args):
         display.close()
 
 
+def has_x_connection(program):
+    """The program holds a socket: it has caught its signals (before it opens
+    the display) and is talking to the server."""
+    program.check_running()
+    fds = f"/proc/{program.proc.pid}/fd"
+    for fd in os.listdir(fds):
+        try:
+            if os.readlink(os.path.join(fds, fd)).startswith("socket:"):
+                return True
+        except OSError:  # closed meanwhile
+            pass
+    return False
+
+
+# Mode, when the server stops (before the start, or once the flame is shown),
+# and the signal sent.
+STOPPED_SERVER = [
+    ("standalone", "before", signal.SIGTERM), ("standalone", "shown", signal.SIGINT),
+    ("hosted", "before", signal.SIGHUP), ("hosted", "shown", signal.SIGTERM),
+]
+
+
+def case_stopped_server(args):
+    """An X server that does not answer (stopped): a signal still ends the
+    program, with exit code 0."""
+    for mode, when, signal_number in STOPPED_SERVER:
+        display = Display(24)
+        root = display.root_id()
+        start = (lambda: hosted(args, display, root)) if mode == "hosted" \
+            else (lambda: Program(args.program, display.env))
+        what = f"{mode}, server stopped {when}, {signal_number.name}"
+        program = None
+        try:
+            if when == "before":
+                display.server.send_signal(signal.SIGSTOP)
+                program = start()
+                wait_for(lambda: has_x_connection(program), f"{what}: the program connects", 10)
+            else:
+                program = start()
+                wait_for_palette0(display, palette0(args.print_palette), program)
+                display.server.send_signal(signal.SIGSTOP)
+            program.proc.send_signal(signal_number)
+            code = program.exit_code(10)
+            check(code == 0, f"{what}: exit code 0, not {code}")
+        finally:
+            if program:
+                program.stop()
+            display.server.send_signal(signal.SIGCONT)
+            display.close()
+
+
+# Mode, screen depth, the host's window (None: the root) and what shows: the
+# first image in palette 0, or the saver's text after a line naming the cause.
+DEPTHS = [
+    ("hosted", 16, None, "bits deep; the flames need at least 24"),
+    ("hosted", 24, None, "palette 0"),
+    ("hosted", 30, None, "palette 0"),
+    ("hosted", 24, "input-only", "is input-only: nothing can be drawn in it"),
+    ("standalone", 16, None, "the screen has 16 bits per pixel; the flames need at least 24"),
+    ("standalone", 24, None, "palette 0"),
+    ("standalone", 30, None, "palette 0"),
+]
+
+
+def shows_at_depth(args, display, mode, kind, expected):
+    host = HostWindow(display, args.fixture, WIDTH, HEIGHT, kind) if kind else None
+    program = hosted(args, display, host.id if host else display.root_id()) if mode == "hosted" \
+        else Program(args.program, display.env)
+    try:
+        if expected == "palette 0":
+            wait_for_palette0(display, palette0(args.print_palette), program)
+            return
+        if mode == "standalone":
+            box = wait_for(lambda: display.window_id("Error"), "a box captioned Error", 10)
+            display.tool("xdotool", "key", "--window", box, "Return")
+        check(program.exit_code(10) == 0, "exit code 0")
+        lines = program.proc.stderr.read().splitlines()
+        text = [] if mode == "standalone" else ["Error: Couldn't initialize graphics."]
+        check(len(lines) == 1 + len(text) and expected in lines[0] and lines[1:] == text,
+              f"the cause, then our text: {lines!r}")
+    finally:
+        program.stop()
+        if host:
+            host.close()
+
+
+def case_depths(args):
+    """Every depth the check takes shows palette 0's colours; below it, or in
+    a window that cannot be drawn in, the saver says why."""
+    for mode, depth, kind, expected in DEPTHS:
+        display = Display(depth)
+        try:
+            shows_at_depth(args, display, mode, kind, expected)
+        except Failure as failure:
+            raise Failure(f"{mode} at depth {depth}{', ' + kind if kind else ''}: {failure}")
+        finally:
+            display.close()
+
+
+def case_alpha(args):
+    """A window with alpha gets opaque pixels: in the host's 32-bit window, and
+    in our own window on a 32-bit visual."""
+    display = Display(24)
+    try:
+        for mode in ("hosted", "standalone"):
+            host = HostWindow(display, args.fixture, WIDTH, HEIGHT, "argb") if mode == "hosted" else None
+            env = dict(display.env)
+            env["SDL_VIDEO_X11_VISUALID"] = display.tool(args.fixture, "argb-visual").strip()
+            program = hosted(args, display, host.id) if host else Program(args.program, env)
+            try:
+                def counts():
+                    program.check_running()
+                    window = host.id if host else display.window_id(TITLE)
+                    lit, not_opaque = (display.tool(args.fixture, "alpha", window).split() if window else (0, 0))
+                    return (int(lit), int(not_opaque)) if int(lit) >= 100 else None
+                lit, not_opaque = wait_for(counts, f"{mode}: flame pixels in the window", 10)
+                check(not_opaque == 0, f"{mode}: every pixel opaque, not {not_opaque} of them")
+            finally:
+                program.stop()
+                if host:
+                    host.close()
+    finally:
+        display.close()
+
+
+class ForeignSegment:
+    """A shared-memory segment of the test's, grey, in the X server's IPC
+    namespace: a client in another namespace whose segment gets the same id
+    names this one to the server."""
+
+    def __init__(self, size):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.shmat.restype = ctypes.c_void_p
+        self.id = self.libc.shmget(0, size, 0o1000 | 0o600)  # IPC_PRIVATE, IPC_CREAT
+        check(self.id >= 0, f"a shared-memory segment: errno {ctypes.get_errno()}")
+        address = self.libc.shmat(self.id, None, 0)
+        ctypes.memset(address, 0x80, size)
+        self.libc.shmdt(ctypes.c_void_p(address))
+
+    def close(self):
+        self.libc.shmctl(self.id, 0, None)  # IPC_RMID
+
+
+def in_other_ipc_namespace(program_args, segment_id):
+    """The program in an IPC namespace of its own whose next segment id is
+    segment_id."""
+    user = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    script = f'echo {segment_id} > /proc/sys/kernel/shm_next_id && exec "$@"'
+    return ["unshare", *user, "--ipc", "sh", "-c", script, "sh", *program_args]
+
+
+def case_foreign_segment(args):
+    """The saver in another IPC namespace than the server, its segment's id
+    naming the test's grey segment there: the flame shows, not the grey."""
+    display = Display(24)
+    segment = ForeignSegment(WIDTH * HEIGHT * 4)
+    try:
+        for mode in ("hosted", "standalone"):
+            env = dict(display.env)
+            if mode == "hosted":
+                env[HOST_VARIABLE] = display.root_id()
+            command = in_other_ipc_namespace([args.program], segment.id)
+            program = Program(command[0], env, *command[1:])
+            try:
+                wait_for_palette0(display, palette0(args.print_palette), program)
+            except Failure as failure:
+                raise Failure(f"{mode}: {failure}")
+            finally:
+                program.stop()
+    finally:
+        segment.close()
+        display.close()
+
+
+# Mode and how the picture is hidden during the hold.
+HOLD_REPAINT = [("standalone", "cover"), ("hosted", "cover"), ("hosted", "unmap")]
+
+
+def case_hold_repaint(args):
+    """The picture hidden during the hold and uncovered again: the same
+    picture is back before the hold ends (after it, the screen goes black and
+    the next image differs)."""
+    display = Display(24)
+    try:
+        for mode, hide in HOLD_REPAINT:
+            host = HostWindow(display, args.fixture, 400, 300) if mode == "hosted" else None
+            program = hosted(args, display, host.id) if host else Program(args.program, display.env)
+            what = f"{mode}, {hide}"
+            try:
+                wait_for_palette0(display, palette0(args.print_palette), program)
+                held = wait_until_still(display, 0.7)
+                if hide == "cover":
+                    cover = HostWindow(display, args.fixture, WIDTH, HEIGHT)
+                    wait_for(lambda: display.screenshot() != held, f"{what}: the picture is covered", 2)
+                    cover.close()
+                else:
+                    display.tool("xdotool", "windowunmap", "--sync", host.id)
+                    wait_for(lambda: display.screenshot() != held, f"{what}: the picture is gone", 2)
+                    display.tool("xdotool", "windowmap", "--sync", host.id)
+                wait_for(lambda: display.screenshot() == held, f"{what}: the held picture is back", 10)
+                program.check_running()
+            finally:
+                program.stop()
+                if host:
+                    host.close()
+    finally:
+        display.close()
+
+
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
          "signals": case_signals, "offset": case_offset, "depth16": case_depth16, "depth8": case_depth8,
          "box_signal": case_box_signal, "nodisplay": case_nodisplay,
          "hosted": case_hosted, "hosted_signals": case_hosted_signals, "hosted_depth16": case_hosted_depth16,
-         "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone}
+         "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone,
+         "stopped_server": case_stopped_server, "depths": case_depths, "alpha": case_alpha,
+         "foreign_segment": case_foreign_segment, "hold_repaint": case_hold_repaint}
 
 
 class Args:

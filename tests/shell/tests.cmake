@@ -8,6 +8,8 @@ add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/sdl_events_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/icon_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/back_buffer_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/window_id_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/visual_pixels_test.cpp
 )
 target_link_libraries(shell_tests PRIVATE velkflame_sdl GTest::gtest_main)
 gtest_discover_tests(shell_tests)
@@ -25,7 +27,8 @@ target_link_libraries(shell_x_fixture PRIVATE X11::X11 X11::Xrandr)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 foreach(case runs key click sigterm signals offset depth16 depth8 box_signal nodisplay
-             hosted hosted_signals hosted_depth16 hosted_bad_id hosted_resize hosted_gone)
+             hosted hosted_signals hosted_depth16 hosted_bad_id hosted_resize hosted_gone
+             stopped_server depths alpha foreign_segment hold_repaint)
   add_test(NAME shell_e2e_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e.py ${case}
                    $<TARGET_FILE:velkflame> $<TARGET_FILE:shell_print_palette>

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "options.h"
 #include "outputs.h"
@@ -157,6 +160,33 @@ TEST(RenderProgress, EstimatesTheTimeLeftFromTheImagesDone)
     EXPECT_EQ(format_duration(0.0451), "0.0451 s");
     EXPECT_EQ(format_duration(125.7), "2 min 05 s");
     EXPECT_EQ(format_duration(3725.0), "1 h 02 min");
+}
+
+// The images before --first show as skipped, and their time apart from the
+// written images' time; the total counts the set-up too.
+TEST(RenderProgress, ShowsTheSkippedImagesAndTimesThemApart)
+{
+    EXPECT_EQ(skipping_line(3, 10, 1.5), "skipping image 3 of 10 (drawn, not written), 1.5 s elapsed, about 3.5 s left");
+    EXPECT_EQ(times_text({0.5, 2, 3}, 4, 3), "in 5.5 s (set-up 0.5 s, 4 skipped images 2 s), 1 s per image");
+    EXPECT_EQ(times_text({0.25, 0, 1}, 0, 1), "in 1.25 s (set-up 0.25 s), 1 s per image");
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&text, &size);
+    {
+        Progress progress(stream, true, 2, 1, std::chrono::steady_clock::now());
+        progress.image_skipped(1);
+        progress.image_skipped(2);
+        progress.image_done(1);
+        progress.finish("wrote 1 image to a\nb");
+    }
+    std::fclose(stream);
+    const std::string shown(text, size);
+    std::free(text);
+    EXPECT_NE(shown.find("\rskipping image 2 of 2 (drawn, not written), "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\rimage 1 of 1, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("velkflame-render: wrote 1 image to a\\nb in "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(", 2 skipped images "), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ TEST(QualityOptions, RefusesBadValuesNamingTheOption)
         {{"--quality", "--threads", "0"}, "--threads takes an integer 1 to 256"},
         {{"--quality", "--max-memory", ""}, "--max-memory takes"},
         {{"--quality", "--transparent=yes"}, "--transparent takes no value"},
+        {{"--quality", "--transparent", "--transparent"}, "--transparent given twice"},
         {{"--quality", "--threads"}, "--threads needs a value"},
         {{"--gamma", "2"}, "--gamma goes only with --quality"},
         {{"--transparent"}, "--transparent goes only with --quality"},
@@ -279,6 +280,34 @@ TEST(QualitySequence, FlameOutsideItsViewGivesAnEmptyImage)
     const std::vector<std::uint32_t>& pixels = renderer.render(flame, 1, 0);
     EXPECT_FALSE(renderer.lit());
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 16 * 12);
+}
+
+// The images before --first run their passes on no pixels: the generator
+// and the flame end every image as drawing leaves them, so every later image
+// is the one a full run draws.
+TEST(QualitySequence, AdvancingLeavesTheEngineAsDrawingDoes)
+{
+    struct After {
+        std::uint64_t state;
+        FlameSnapshot flame;
+    };
+    const auto run = [](bool draw) {
+        fresh_engine();
+        FlameSequence sequence(64, 48, 7);
+        std::vector<After> after;
+        for (int i = 0; i < 8; i++) {
+            draw ? static_cast<void>(sequence.next()) : sequence.advance();
+            after.push_back({lrand_state, snapshot_flame()});
+        }
+        return std::make_pair(after, sequence.next().pixels());
+    };
+    const auto drawn = run(true);
+    const auto advanced = run(false);
+    for (std::size_t i = 0; i < drawn.first.size(); i++) {
+        EXPECT_EQ(advanced.first[i].state, drawn.first[i].state) << "image " << i;
+        EXPECT_EQ(std::memcmp(&advanced.first[i].flame, &drawn.first[i].flame, sizeof(FlameSnapshot)), 0) << "image " << i;
+    }
+    EXPECT_TRUE(advanced.second == drawn.second) << "image 8 differs after advancing";
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +23,15 @@ namespace {
 // In the child: no return. The ending signals get their default action and
 // are unblocked, whatever the test runner set, as from an ordinary shell.
 [[noreturn]] void exec_child(const std::vector<std::string>& args, const std::string& dir, int out_fd, int err_fd,
-                             long file_size_limit)
+                             const ChildSetup& setup)
 {
+    // Mounts made in the child's own namespace stay there.
+    if (setup.own_namespaces && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        ::_exit(126);
     if (::chdir(dir.c_str()) != 0)
         ::_exit(127);
+    if (setup.prepare)
+        setup.prepare();
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
     sigset_t ending;
@@ -33,11 +41,15 @@ namespace {
         ::sigaddset(&ending, sig);
     }
     ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-    if (file_size_limit > 0) {
+    if (setup.file_size_limit > 0) {
         // Writes past the limit then fail with EFBIG instead of killing the program.
         ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+        rlimit limit{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.memory_limit > 0) {
+        rlimit limit{setup.memory_limit, setup.memory_limit};
+        ::setrlimit(RLIMIT_AS, &limit);
     }
     std::vector<char*> argv;
     std::string program = VELKFLAME_RENDER;
@@ -75,18 +87,29 @@ void drain(int out_fd, int err_fd, RunResult& result)
 
 }  // namespace
 
-// Pipes, not files, carry the output: a file size limit must not cut it short.
 RenderProcess::RenderProcess(const std::vector<std::string>& args, const std::string& dir, long file_size_limit)
+    : RenderProcess(args, dir, ChildSetup{file_size_limit, 0, false, {}})
+{
+}
+
+// Pipes, not files, carry the output: a file size limit must not cut it short.
+// A child with namespaces of its own is cloned: it then starts as process 1.
+RenderProcess::RenderProcess(const std::vector<std::string>& args, const std::string& dir, const ChildSetup& setup)
 {
     int out_pipe[2];
     int err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)
         throw std::runtime_error("cannot make a pipe");
-    pid_ = ::fork();
+    const long namespaces = CLONE_NEWNS | CLONE_NEWPID;
+    pid_ = setup.own_namespaces ? static_cast<pid_t>(::syscall(SYS_clone, namespaces | SIGCHLD, nullptr, nullptr,
+                                                               nullptr, nullptr))
+                                : ::fork();
+    if (pid_ < 0)
+        throw std::runtime_error("cannot start the program");
     if (pid_ == 0) {
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
-        exec_child(args, dir, out_pipe[1], err_pipe[1], file_size_limit);
+        exec_child(args, dir, out_pipe[1], err_pipe[1], setup);
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
@@ -122,6 +145,11 @@ RunResult RenderProcess::finish()
 RunResult run_render(const std::vector<std::string>& args, const std::string& dir, long file_size_limit)
 {
     return RenderProcess(args, dir, file_size_limit).finish();
+}
+
+RunResult run_render(const std::vector<std::string>& args, const std::string& dir, const ChildSetup& setup)
+{
+    return RenderProcess(args, dir, setup).finish();
 }
 
 TempDir::TempDir()

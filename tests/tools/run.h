@@ -1,6 +1,8 @@
 // Runs velkflame-render as a child process and collects what it says.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,21 @@ struct RunResult {
     std::string err;      // standard error
 };
 
+// The world the program runs in, besides its arguments and directory.
+struct ChildSetup {
+    long file_size_limit = 0;         // above 0: caps the size of any file it writes, as a full disk would
+    std::uint64_t memory_limit = 0;   // above 0: caps its address space in bytes (ulimit -v)
+    bool own_namespaces = false;      // its own mount and process-id namespaces (root only): it is process 1
+    std::function<void()> prepare;    // runs in the child, in its namespaces, before the program starts
+};
+
 // The program started in the background, in directory dir, with the ending
 // signals at their default action. A file_size_limit above 0 caps the size
 // of any file it writes, as a full disk would.
 class RenderProcess {
 public:
     RenderProcess(const std::vector<std::string>& args, const std::string& dir, long file_size_limit = 0);
+    RenderProcess(const std::vector<std::string>& args, const std::string& dir, const ChildSetup& setup);
     // Kills and reaps it if finish() was not called.
     ~RenderProcess();
     RenderProcess(const RenderProcess&) = delete;
@@ -37,6 +48,7 @@ private:
 
 // Runs the program to its end (see RenderProcess).
 RunResult run_render(const std::vector<std::string>& args, const std::string& dir, long file_size_limit = 0);
+RunResult run_render(const std::vector<std::string>& args, const std::string& dir, const ChildSetup& setup);
 
 // A fresh empty directory, removed with everything in it when destroyed.
 class TempDir {

@@ -9,6 +9,7 @@ gtest_discover_tests(render_options_tests)
 add_executable(render_program_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/program_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/targets_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/faults_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/pngread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
 )
@@ -22,6 +23,13 @@ add_library(render_sync_log MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tools/sync_log.cp
 target_link_libraries(render_sync_log PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(render_program_tests PRIVATE SYNC_LOG_LIBRARY="$<TARGET_FILE:render_sync_log>")
 add_dependencies(render_program_tests render_sync_log)
+
+# Makes velkflame-render's unnamed files fail when preloaded, as on file
+# systems that cannot make them.
+add_library(render_no_tmpfile MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tools/no_tmpfile.cpp)
+target_link_libraries(render_no_tmpfile PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(render_program_tests PRIVATE NO_TMPFILE_LIBRARY="$<TARGET_FILE:render_no_tmpfile>")
+add_dependencies(render_program_tests render_no_tmpfile)
 
 # The --quality render: in-process (tone map, options, sequence) and the built
 # program end to end.

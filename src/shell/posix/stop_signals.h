@@ -8,7 +8,9 @@
 
 namespace velk::stop_signals {
 
-// Catches these signals from now on (SIGTERM, SIGINT, ...).
+// Catches these signals from now on (SIGTERM, SIGINT, ...). Whatever the
+// program is waiting for, the process ends with exit code 0 within about half
+// a second of one, if the normal end has not come by then.
 void install(std::initializer_list<int> signals);
 
 // Whether one of the signals has arrived.

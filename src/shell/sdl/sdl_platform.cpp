@@ -1,15 +1,22 @@
 // The screen saver's platform on SDL 2.
 #include "sdl_platform.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include "events.h"
+#include "failure_cause.h"
 #include "icon.h"
 #include "stop_signals.h"
 
@@ -40,6 +47,37 @@ constexpr SDL_MessageBoxColorScheme kFewColours{{
     {0, 0, 0},       // button background
     {0, 0, 0},       // selected button
 }};
+
+// Where the window system's events cannot be watched, the hold looks for them
+// this often (milliseconds).
+constexpr long long kEventlessSlice = 50;
+
+// An event watch: notes, in the flag it is given, that the window needs a repaint.
+int note_exposure(void* exposed, SDL_Event* event)
+{
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
+        *static_cast<bool*>(exposed) = true;
+    return 0;
+}
+
+// Whether the window is an X window, with its display and id in info.
+bool on_x11(SDL_Window* window, SDL_SysWMinfo& info)
+{
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+}
+
+// Bits per pixel; on X11 the window's depth, as SDL knows no pixel format for
+// a 30-bit visual, which the back buffer shows all the same.
+int window_depth(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    XWindowAttributes attributes;
+    if (on_x11(window, info) && XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0)
+        return attributes.depth;
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    return format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+}
 
 const SDL_MessageBoxColorScheme* box_colours()
 {
@@ -90,8 +128,10 @@ bool SdlPlatform::register_class()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kClassName, 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        failure_cause::note(failure_cause::no_display() + " (SDL: " + SDL_GetError() + ")");
         return false;
+    }
     sdl_started_ = true;
     SDL_StopTextInput();
     cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
@@ -117,14 +157,19 @@ void SdlPlatform::screen_size(std::int32_t& width, std::int32_t& height)
 // be made, is a window that could not be made.
 bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        failure_cause::note(std::string("the screen's size is unknown (") + SDL_GetError() + ")");
         return false;
+    }
     window_ = SDL_CreateWindow(kTitle, left_, top_, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (window_ == nullptr)
+    if (window_ == nullptr) {
+        failure_cause::note(std::string("no window (") + SDL_GetError() + ")");
         return false;
+    }
     set_icon();
     MainWindowProc(*this, Msg::create, 0, 0);
     if (back_buffer_.pixels() == nullptr) {
+        failure_cause::note("no memory for a back buffer of " + std::to_string(width) + "x" + std::to_string(height));
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
@@ -136,8 +181,10 @@ bool SdlPlatform::create_window(std::int32_t width, std::int32_t height)
 
 int SdlPlatform::bits_per_pixel()
 {
-    const Uint32 format = SDL_GetWindowPixelFormat(window_);
-    return format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+    const int bits = window_depth(window_);
+    if (bits < 24)
+        failure_cause::note("the screen has " + std::to_string(bits) + " bits per pixel; the flames need at least 24");
+    return bits;
 }
 
 void SdlPlatform::show_window()
@@ -248,16 +295,41 @@ void SdlPlatform::clear(const Rect&)
     back_buffer_.clear();
 }
 
-// A stop signal cuts the hold short; input waits in the queue.
+// A stop signal cuts the hold short. A repaint asked for meanwhile is served at
+// once from the back buffer (nothing is drawn); input and every other event
+// wait in the queue, the repaint's own too.
 void SdlPlatform::sleep(std::uint32_t milliseconds)
 {
-    stop_signals::wait(milliseconds);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const int events = event_connection();
+    bool exposed = false;
+    SDL_AddEventWatch(note_exposure, &exposed);
+    for (;;) {
+        SDL_PumpEvents();
+        if (std::exchange(exposed, false))
+            back_buffer_.show();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (stop_signals::requested() || left <= 0)
+            break;
+        const auto wait = events < 0 ? std::min<long long>(left, kEventlessSlice) : left;
+        stop_signals::wait(static_cast<std::uint32_t>(wait), events);
+    }
+    SDL_DelEventWatch(note_exposure, &exposed);
+}
+
+// The X connection, whose events a wait can watch; -1 elsewhere.
+int SdlPlatform::event_connection()
+{
+    SDL_SysWMinfo info;
+    return on_x11(window_, info) ? ConnectionNumber(info.info.x11.display) : -1;
 }
 
 // Where no box can be shown (no display at all), the text goes to standard
 // error. A stop signal ends the program while the box is up.
 void SdlPlatform::message_box(const char* text, const char* caption)
 {
+    failure_cause::report();
     stop_signals::exit_at_once();
     const SDL_MessageBoxButtonData ok{
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};

@@ -57,6 +57,7 @@ public:
 
 private:
     void set_icon();
+    int event_connection();
 
     bool sdl_started_ = false;
     SDL_Window* window_ = nullptr;

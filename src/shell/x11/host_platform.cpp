@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 
+#include "failure_cause.h"
 #include "stop_signals.h"
 
 namespace velk {
@@ -60,11 +61,16 @@ bool is_hex(const char* text)
 
 }  // namespace
 
+// Leading zeros do not count towards the length: a host may pad the id.
 bool parse_window_id(const char* text, unsigned long& id)
 {
     const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* digits = hex ? text + 2 : text;
-    if (!(hex ? is_hex(digits) : is_decimal(digits)) || std::strlen(digits) > 10)
+    if (!(hex ? is_hex(digits) : is_decimal(digits)))
+        return false;
+    while (digits[0] == '0' && digits[1] != '\0')
+        digits++;
+    if (std::strlen(digits) > 10)
         return false;
     const unsigned long long value = std::strtoull(digits, nullptr, hex ? 16 : 10);
     id = static_cast<unsigned long>(value);
@@ -105,8 +111,10 @@ HostPlatform::~HostPlatform()
 bool HostPlatform::open_display()
 {
     display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr)
+    if (display_ == nullptr) {
+        failure_cause::note(failure_cause::no_display());
         return false;
+    }
     watched_window = window_;
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
@@ -154,19 +162,41 @@ void HostPlatform::screen_size(std::int32_t& width, std::int32_t& height)
 // window procedure.
 bool HostPlatform::create_window(std::int32_t width, std::int32_t height)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        failure_cause::note("the window " + window_name() + " is gone");
         return false;
+    }
     width_ = width;
     height_ = height;
     XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
     MainWindowProc(*this, Msg::create, 0, 0);
-    return back_buffer_.pixels() != nullptr;
+    if (back_buffer_.pixels() != nullptr)
+        return true;
+    failure_cause::note("no memory for a back buffer of " + std::to_string(width) + "x" + std::to_string(height));
+    return false;
 }
 
+// An input-only window has no depth: nothing can be drawn in it.
 int HostPlatform::bits_per_pixel()
 {
     XWindowAttributes attributes;
-    return XGetWindowAttributes(display_, window_, &attributes) != 0 ? attributes.depth : 0;
+    if (XGetWindowAttributes(display_, window_, &attributes) == 0) {
+        failure_cause::note("the window " + window_name() + " is gone");
+        return 0;
+    }
+    if (attributes.c_class == InputOnly)
+        failure_cause::note("the window " + window_name() + " is input-only: nothing can be drawn in it");
+    else if (attributes.depth < 24)
+        failure_cause::note("the window " + window_name() + " is " + std::to_string(attributes.depth)
+                            + " bits deep; the flames need at least 24");
+    return attributes.depth;
+}
+
+std::string HostPlatform::window_name() const
+{
+    char name[20];
+    std::snprintf(name, sizeof name, "0x%lx", window_);
+    return name;
 }
 
 void HostPlatform::show_window()
@@ -306,26 +336,38 @@ bool HostPlatform::follow_window_size()
     return true;
 }
 
-// The hold ends early when a signal comes or the window is destroyed.
+// The hold ends early when a signal comes or the window is destroyed. A repaint
+// asked for meanwhile is served at once from the back buffer (nothing is
+// drawn); every other event waits in the queue.
 void HostPlatform::sleep(std::uint32_t milliseconds)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!stop_signals::requested() && !window_gone) {
+    for (;;) {
+        serve_hold_events();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (stop_signals::requested() || window_gone || left <= 0)
             return;
-        if (stop_signals::wait(static_cast<std::uint32_t>(left), ConnectionNumber(display_)) && XPending(display_) > 0) {
-            XEvent event;
-            if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event))
-                window_gone = true;
-        }
+        stop_signals::wait(static_cast<std::uint32_t>(left), ConnectionNumber(display_));
     }
+}
+
+void HostPlatform::serve_hold_events()
+{
+    XEvent event;
+    if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event))
+        window_gone = true;
+    bool exposed = false;
+    while (XCheckTypedWindowEvent(display_, window_, Expose, &event))
+        exposed = true;
+    if (exposed && !window_gone)
+        back_buffer_.show();
 }
 
 // No one is there to click a box: the text goes to standard error.
 void HostPlatform::message_box(const char* text, const char* caption)
 {
+    failure_cause::report();
     std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 

@@ -74,6 +74,8 @@ public:
 private:
     bool next_event(Message& message);
     bool follow_window_size();
+    void serve_hold_events();
+    std::string window_name() const;
 
     unsigned long window_;
     _XDisplay* display_ = nullptr;

@@ -1,5 +1,7 @@
-// The --quality render's threads. Each thread samples the next chunk and adds
-// its hits atomically to the shared histogram: whole numbers, so the sums do
+// The --quality render's threads. Each thread samples the next chunk, sorts
+// its hits by tile of cells (stably: a cell's hits keep their order), and adds
+// them tile by tile, atomically, to the shared histogram, so that the scattered
+// additions stay within a few MiB at a time: whole numbers, so the sums do
 // not depend on the order, unless a cell reaches its cap, where the order
 // decides which hits it keeps. Then, and always on one thread, the chunks are
 // added in order instead: sampled in batches of one chunk per thread, each
@@ -116,11 +118,13 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
     tone_ = ToneParams{0, kLight * quality.brightness, quality.gamma, quality.vibrancy};
     const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
     advise_huge_pages(histogram_.row(0), cells * kCellBytes);
-    band_scale_ = double(threads_) / double(cells);
+    tiles_ = static_cast<std::size_t>(cells / kTileCells + 1);
     for (ChunkHits& hits : hits_) {
-        hits.sampled.resize(chunk_room(samples_)); // the banded copy only if the hits are added in order
+        hits.sampled.resize(chunk_room(samples_));
+        hits.banded.resize(chunk_room(samples_));
+        hits.tile_starts.resize(tiles_ + 1);
+        hits.cursors.resize(tiles_);
         hits.starts.resize(static_cast<std::size_t>(threads_) + 1);
-        hits.cursors.resize(static_cast<std::size_t>(threads_));
     }
 }
 
@@ -190,10 +194,11 @@ bool QualityRenderer::add_shared(std::uint64_t end)
     std::atomic<std::uint64_t> landed{0};
     std::atomic<bool> below_cap{true};
     in_parallel(threads_, [&](std::int32_t t) {
-        std::vector<HitRecord>& hits = hits_[static_cast<std::size_t>(t)].sampled;
+        ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
         for (std::uint64_t chunk = next_chunk++; chunk < end && below_cap; chunk = next_chunk++) {
-            const std::size_t count = sample(chunk, hits.data());
-            if (!histogram_.add_all_shared(hits.data(), hits.data() + count, colours))
+            const std::size_t count = sample(chunk, hits.sampled.data());
+            sort_into_tiles(hits, count);
+            if (!histogram_.add_all_shared(hits.banded.data(), hits.banded.data() + count, colours))
                 below_cap = false;
             landed += count;
         }
@@ -211,7 +216,7 @@ void QualityRenderer::add_in_order(std::uint64_t end)
         const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), end - first));
         in_parallel(batch, [&](std::int32_t t) {
             ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
-            sort_into_bands(hits, sample(first + std::uint64_t(t), hits.sampled.data()));
+            sort_into_tiles(hits, sample(first + std::uint64_t(t), hits.sampled.data()));
         });
         in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch)); });
         for (std::int32_t t = 0; t < batch; t++)
@@ -236,28 +241,23 @@ std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
     return sample_chunk(plan_, ChunkId{seed_, image_, chunk}, count, hits);
 }
 
-// A counting sort on the band, which keeps each band's hits in sampling order.
-void QualityRenderer::sort_into_bands(ChunkHits& hits, std::size_t count) const
+// A counting sort on the tile, which keeps each cell's hits in sampling order;
+// band b starts at tile tiles · b / bands.
+void QualityRenderer::sort_into_tiles(ChunkHits& hits, std::size_t count) const
 {
-    hits.banded.resize(hits.sampled.size());
-    const std::size_t bands = hits.cursors.size();
-    const auto band_of = [&](HitRecord hit) {
-        const auto band = static_cast<std::size_t>(static_cast<double>(hit >> 8) * band_scale_);
-        return band < bands ? band : bands - 1;
-    };
-    std::fill(hits.starts.begin(), hits.starts.end(), 0);
-    if (bands == 1) { // one band: the hits as they are
-        hits.starts[1] = count;
-        hits.sampled.swap(hits.banded);
-        return;
-    }
+    const auto tile_of = [](HitRecord hit) { return static_cast<std::size_t>((hit >> 8) / kTileCells); };
+    std::vector<std::size_t>& at = hits.tile_starts;
+    std::fill(at.begin(), at.end(), 0);
     for (std::size_t i = 0; i < count; i++)
-        hits.starts[band_of(hits.sampled[i]) + 1]++;
-    for (std::size_t b = 0; b < bands; b++)
-        hits.starts[b + 1] += hits.starts[b];
-    std::copy(hits.starts.begin(), hits.starts.end() - 1, hits.cursors.begin());
+        at[tile_of(hits.sampled[i]) + 1]++;
+    for (std::size_t t = 0; t < tiles_; t++)
+        at[t + 1] += at[t];
+    std::copy(at.begin(), at.end() - 1, hits.cursors.begin());
     for (std::size_t i = 0; i < count; i++)
-        hits.banded[hits.cursors[band_of(hits.sampled[i])]++] = hits.sampled[i];
+        hits.banded[hits.cursors[tile_of(hits.sampled[i])]++] = hits.sampled[i];
+    const std::size_t bands = hits.starts.size() - 1;
+    for (std::size_t b = 0; b <= bands; b++)
+        hits.starts[b] = at[tiles_ * b / bands];
 }
 
 void QualityRenderer::merge_band(int band, std::size_t chunks)

@@ -16,9 +16,19 @@ namespace {
 using velk::SdlPlatform;
 using namespace velk::timing;
 
-void compare_copies(SdlPlatform& platform)
+// The program's window, as the first window event names it: watched from SDL's
+// start, so that the event of the window being shown is seen.
+Uint32 window_id = 0;
+
+int note_window(void*, SDL_Event* event)
 {
-    SDL_Window* window = platform.window();
+    if (event->type == SDL_WINDOWEVENT && window_id == 0)
+        window_id = event->window.windowID;
+    return 0;
+}
+
+void compare_copies(SdlPlatform& platform, SDL_Window* window)
+{
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, velk::xres, velk::yres, 32, SDL_PIXELFORMAT_RGB888);
     std::vector<double> copies, bare, blits;
@@ -42,15 +52,20 @@ void compare_copies(SdlPlatform& platform)
 int main()
 {
     SdlPlatform platform;
-    if (velk::InitWindowClass(platform) != 0 || velk::CreateMainWindow(platform) != 0) {
+    SDL_Window* window = nullptr;
+    if (velk::InitWindowClass(platform) == 0) {
+        SDL_AddEventWatch(note_window, nullptr);
+        if (velk::CreateMainWindow(platform) == 0)
+            window = SDL_GetWindowFromID(window_id);
+    }
+    if (window == nullptr) {
         std::fprintf(stderr, "shell_copy: no window on this display\n");
         return 1;
     }
     pump(platform); // the window's first events, as the loop would handle them
-    std::printf("screen %d x %d, %d bits per pixel; back buffer %s\n", velk::xres, velk::yres,
-                platform.bits_per_pixel(),
-                platform.back_buffer().in_window_surface() ? "goes to the window as it is" : "is blitted to the window surface");
+    std::printf("screen %d x %d, %d bits per pixel, SDL video driver %s\n", velk::xres, velk::yres,
+                platform.bits_per_pixel(), SDL_GetCurrentVideoDriver());
     compare_passes(platform);
-    compare_copies(platform);
+    compare_copies(platform, window);
     return 0;
 }

@@ -1,36 +1,57 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages that the build and the tests need,
+# Installs the Debian/Ubuntu packages that the build and every test need,
 # skipping those already present. Extra groups, any number of them:
 #   --windows  the cross compilers and Wine
 #   --package  what building the Debian package needs
 #   --lint     lintian, to check that package
+# Prints one line per group and one for the install; apt's own output goes to a
+# log that is shown only when the install fails.
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config
-  libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev libxext-dev libxrandr-dev
-  xvfb xdotool x11-utils x11-apps imagemagick python3 time util-linux
-  xscreensaver xscreensaver-data
-)
+# The build and the tests. Each tool a test runs is here: a test that finds one
+# missing fails, it does not skip.
+build=(g++ cmake make pkg-config
+       libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev libxext-dev libxrandr-dev)
+tests=(python3 time procps passwd sudo util-linux
+       xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+       xscreensaver xscreensaver-data)
+windows=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64)
+package=(dpkg-dev file)
+lint=(lintian)
+
+groups=(build tests)
 for group in "$@"; do
   case "$group" in
-    --windows) packages+=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64) ;;
-    --package) packages+=(dpkg-dev file) ;;
-    --lint) packages+=(lintian) ;;
+    --windows | --package | --lint) groups+=("${group#--}") ;;
     *) echo "deps.sh: unknown group '$group' (--windows, --package, --lint)" >&2; exit 2 ;;
   esac
 done
 
+installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true) == "install ok installed" ]]; }
+
 missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+for group in "${groups[@]}"; do
+  declare -n members="$group"
+  absent=()
+  for name in "${members[@]}"; do
+    installed "$name" || absent+=("$name")
+  done
+  echo "deps.sh: $group: ${#members[@]} packages, ${#absent[@]} to install${absent[*]:+: ${absent[*]}}"
+  missing+=("${absent[@]}")
+  unset -n members
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
+[[ $(id -u) -eq 0 ]] || { sudo="sudo"; sudo -v; } # any password is asked for here, not inside the log
+log=$(mktemp "${TMPDIR:-/tmp}/velkflame-deps.XXXXXX")
+echo "deps.sh: installing ${#missing[@]} packages and what they need (apt's output: $log)"
 # sudo resets the environment, so the variable goes through env.
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+if ! { $sudo apt-get update -q && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } \
+    >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "deps.sh: the install failed; apt's whole output is in $log" >&2
+  exit 1
+fi
+echo "deps.sh: installed $(grep -c '^Setting up ' "$log") packages"
+rm -f "$log"

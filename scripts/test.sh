@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
 # Builds everything (Release) and runs every test: the engine, the shell with a
-# fake platform, the screen saver on Xvfb, and the headless renderer.
+# fake platform, the screen saver on Xvfb and inside xscreensaver, and the
+# headless renderer. Its last lines name each test that did not run, with the
+# reason, and count them:
+#   scripts/test.sh [--no-skips]   (--no-skips: a test that did not run fails the run)
+# The xscreensaver test makes a user of its own, which takes root: for a user
+# who is not root it runs through sudo, asked for here once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[[ $# -eq 0 || ( $# -eq 1 && $1 == --no-skips ) ]] || { echo "usage: $0 [--no-skips]" >&2; exit 2; }
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j2
+if [[ $(id -u) -ne 0 ]]; then
+  echo "test.sh: the xscreensaver test needs root; asking sudo for it"
+  sudo -v || echo "test.sh: no sudo here: the xscreensaver test will not run"
+fi
+results=$PWD/build/ctest-results.xml
+rm -f "$results"
+status=0
+ctest --test-dir build --output-on-failure -j2 --output-junit "$results" || status=$?
+python3 scripts/ctest_summary.py "$results" "$@" || status=1
+exit "$status"

@@ -1,4 +1,5 @@
-// The image cycle: 25 passes an image, a 5 s hold, a black clear, the next image.
+// The image cycle: 25 passes an image, a hold (5 s unless set), a black clear,
+// the next image.
 #include "velkflamess.h"
 
 namespace velk {
@@ -9,19 +10,26 @@ std::uint32_t itercount;      // passes run in the current image: the next pass 
 std::int32_t firstloop = 1;   // the next call starts a new image
 
 constexpr std::uint32_t kPassesPerImage = 25;
-constexpr std::uint32_t kHoldMilliseconds = 5000;
 constexpr std::int32_t kParkX = 10;
 constexpr std::int32_t kParkY = 10;
 
 }  // namespace
 
+CycleSettings cycle_settings;
+
+std::uint32_t start_sequence(Platform& platform)
+{
+    const std::uint32_t seed = cycle_settings.fixed_seed ? cycle_settings.seed : platform.calendar_seconds();
+    srand(seed);
+    platform.set_cursor_pos(kParkX, kParkY);
+    platform.drop_input();
+    return seed;
+}
+
 std::int32_t programdriver(Platform& platform)
 {
-    if (firstimage) {
-        srand(platform.calendar_seconds());
-        platform.set_cursor_pos(kParkX, kParkY);
-        platform.drop_input();
-    }
+    if (firstimage)
+        start_sequence(platform);
     if (firstloop) {
         firstloop = 0;
         itercount = 0;
@@ -31,7 +39,7 @@ std::int32_t programdriver(Platform& platform)
     itercount++;
     if (itercount == kPassesPerImage) {
         firstloop = 1;
-        platform.sleep(kHoldMilliseconds);
+        platform.sleep(cycle_settings.hold_milliseconds);
     }
     return 0;
 }

@@ -9,7 +9,7 @@ const char* const errormessage[3] = {
     "Couldn't initialize graphics.",
 };
 
-std::uint32_t ProgramDriver(Platform& platform)
+std::uint32_t ProgramDriver(Platform& platform, const IdleStep& idle)
 {
     for (;;) {
         Message message;
@@ -18,18 +18,18 @@ std::uint32_t ProgramDriver(Platform& platform)
                 return message.wParam;
             platform.dispatch(message);
         } else {
-            programdriver(platform);
+            idle(platform);
         }
     }
 }
 
-std::int32_t WinMain(Platform& platform)
+std::int32_t WinMain(Platform& platform, const IdleStep& idle)
 {
     std::int32_t error = InitWindowClass(platform);
     if (error == 0)
         error = CreateMainWindow(platform);
     if (error == 0)
-        return static_cast<std::int32_t>(ProgramDriver(platform));
+        return static_cast<std::int32_t>(ProgramDriver(platform, idle));
     platform.message_box(errormessage[error - 1], "Error");
     return 0;
 }

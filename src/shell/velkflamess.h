@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform.h"
 
@@ -22,16 +23,32 @@ std::int32_t CreateMainWindow(Platform& platform);
 // processing's result for the others.
 std::int32_t MainWindowProc(Platform& hWnd, Msg message, std::uint32_t wParam, std::int32_t lParam);
 
+// The image cycle's settings: the hold after each image, and the sequence's
+// seed, the calendar time unless fixed.
+struct CycleSettings {
+    std::uint32_t hold_milliseconds = 5000;
+    bool fixed_seed = false;
+    std::uint32_t seed = 0;
+};
+extern CycleSettings cycle_settings;
+
+// The image cycle's start-up, on its first call: seeds the sequence, parks
+// the cursor and drops queued input. Returns the seed.
+std::uint32_t start_sequence(Platform& platform);
+
 // The idle step: one pass of the current image, with the start-up work on the
 // first call, a clear before each image and a 5 s hold after each. Returns 0.
 std::int32_t programdriver(Platform& platform);
 
-// The message loop: every waiting message first, one idle step when none is
-// left. Returns the quit message's code.
-std::uint32_t ProgramDriver(Platform& platform);
+// What the message loop runs when no message waits.
+using IdleStep = std::function<std::int32_t(Platform&)>;
 
-// The program: set up, report a failure in a box, or run the loop. Returns the
-// exit code, 0 on both paths.
-std::int32_t WinMain(Platform& platform);
+// The message loop: every waiting message first, one idle step (programdriver
+// unless given) when none is left. Returns the quit message's code.
+std::uint32_t ProgramDriver(Platform& platform, const IdleStep& idle = programdriver);
+
+// The program: set up, report a failure in a box, or run the loop with the
+// idle step. Returns the exit code, 0 on both paths.
+std::int32_t WinMain(Platform& platform, const IdleStep& idle = programdriver);
 
 }  // namespace velk

@@ -21,10 +21,6 @@ namespace velk::render {
 
 namespace {
 
-// The log-density log(1 + k · count) times brightness reaches full light at
-// about 1.7 times the mean hits per cell (chosen by eye on the gallery's flames).
-constexpr double kLight = 1.0;
-
 // Runs work(0) to work(count − 1), each on its own thread.
 void in_parallel(std::int32_t count, const std::function<void(std::int32_t)>& work)
 {
@@ -115,7 +111,7 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
       samples_(total_samples(width, height, quality)), chunks_((samples_ + kChunkSamples - 1) / kChunkSamples)
 {
-    tone_ = ToneParams{0, kLight * quality.brightness, quality.gamma, quality.vibrancy};
+    tone_ = ToneParams{1, quality.brightness, quality.gamma, quality.vibrancy};
     const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
     advise_huge_pages(histogram_.row(0), cells * kCellBytes);
     tiles_ = static_cast<std::size_t>(cells / kTileCells + 1);
@@ -225,14 +221,10 @@ void QualityRenderer::add_in_order(std::uint64_t end)
     next_chunk_ = end;
 }
 
-// The density scale for the samples added so far: about 1 / their mean hits
-// per cell, so a growing image is as bright as it will be when complete.
+// The exposure the histogram as it stands asks for.
 void QualityRenderer::expose()
 {
-    const std::uint64_t added = std::min(next_chunk_ * kChunkSamples, samples_);
-    const double done = added > 0 ? double(added) / double(samples_) : 1.0;
-    const double per_cell = double(quality_.samples) / (double(quality_.supersample) * quality_.supersample);
-    tone_.k = 1 / (per_cell * done);
+    tone_ = velk::expose(histogram_, quality_.supersample, quality_.brightness, quality_.gamma, quality_.vibrancy);
 }
 
 std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
@@ -282,7 +274,7 @@ void QualityRenderer::filter_across()
 void QualityRenderer::filter_down()
 {
     in_parallel(threads_, [&](std::int32_t t) {
-        velk::filter_down(intermediate_.get(), histogram_.rows(), kernel_, width_, quality_.transparent,
+        velk::filter_down(intermediate_.get(), histogram_.rows(), kernel_, tone_, width_, quality_.transparent,
                           share(height_, t, threads_), share(height_, t + 1, threads_), pixels_.data());
     });
 }

@@ -80,8 +80,8 @@ public:
     // The image's chunks, and those added so far.
     std::uint64_t chunks() const { return chunks_; }
     std::uint64_t chunks_added() const { return next_chunk_; }
-    // Tones and filters the histogram as it stands into pixels, exposed for the
-    // samples added so far: the image as it grows, valid until the next call.
+    // Tones and filters the histogram as it stands into pixels, exposed by its
+    // own density: the image as it grows, valid until the next call.
     const std::vector<std::uint32_t>& develop();
 
     // Whether the flame has landed any point in the view so far.

@@ -27,6 +27,13 @@ void filter_taps(const Kernel& kernel, const float* values, std::int64_t centre,
     const std::int64_t base = centre * kernel.factor + kernel.first;
     const std::int64_t begin = std::max<std::int64_t>(0, -base);
     const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(kernel.weights.size()), count - base);
+    bool lit = false; // most of a flame's frame is black: no sums there
+    for (std::int64_t j = begin; j < end && !lit; j++)
+        lit = values[(base + j) * stride + kChannels - 1] != 0;
+    if (!lit) {
+        std::fill(out, out + kChannels, 0.0f);
+        return;
+    }
     for (std::int64_t j = begin; j < end; j++) {
         const float w = kernel.weights[static_cast<std::size_t>(j)];
         const float* value = values + (base + j) * stride;
@@ -38,17 +45,34 @@ void filter_taps(const Kernel& kernel, const float* values, std::int64_t centre,
         out[c] = sum[c] / total;
 }
 
+// a = brightness · log(1 + k · count), for count up to kDensities − 1 looked
+// up: nearly every cell has few hits, and the log is the toning's main cost.
+constexpr std::uint32_t kDensities = 256;
+
+double log_density(std::uint32_t count, const ToneParams& params)
+{
+    return params.brightness * std::log(1 + params.k * count);
+}
+
+Light cell_light(const Cell& cell, double a)
+{
+    const double scale = a / (255.0 * cell.count);
+    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
+}
+
 // One histogram row as light, kChannels floats a cell; false if all dark.
-bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, float* light)
+bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, const double* densities,
+              float* light)
 {
     bool lit = false;
     for (std::int64_t i = 0; i < count; i++) {
         float* out = light + i * kChannels;
-        if (cells[i].count == 0) {
+        const std::uint32_t hits = cells[i].count;
+        if (hits == 0) {
             std::fill(out, out + kChannels, 0.0f);
             continue;
         }
-        const Light cell = tone_cell(cells[i], params);
+        const Light cell = cell_light(cells[i], hits < kDensities ? densities[hits] : log_density(hits, params));
         out[0] = static_cast<float>(cell.red);
         out[1] = static_cast<float>(cell.green);
         out[2] = static_cast<float>(cell.blue);
@@ -58,32 +82,133 @@ bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, f
     return lit;
 }
 
-std::uint32_t pack(const float* light, bool transparent)
+// The filtered light of a pixel as its bytes.
+std::uint32_t pack(const float* filtered, const ToneParams& params, bool transparent)
 {
+    const Light light = finish(Light{filtered[0], filtered[1], filtered[2], filtered[3]}, params);
     if (!transparent)
-        return to_byte(light[0]) << 16 | to_byte(light[1]) << 8 | to_byte(light[2]);
-    const std::uint32_t alpha = to_byte(light[3]);
+        return to_byte(light.red) << 16 | to_byte(light.green) << 8 | to_byte(light.blue);
+    const std::uint32_t alpha = to_byte(light.alpha);
     if (alpha == 0)
         return 0;
-    const double a = light[3];
-    return alpha << 24 | to_byte(light[0] / a) << 16 | to_byte(light[1] / a) << 8 | to_byte(light[2] / a);
+    const double a = light.alpha;
+    return alpha << 24 | to_byte(light.red / a) << 16 | to_byte(light.green / a) << 8 | to_byte(light.blue / a);
+}
+
+// The exposure's aims, chosen on 48 flames of two seeds (bench/exposure_figures):
+// the top 1 % of lit pixels at full light or above, and the median lit cell
+// at 0.6 of the top cell's log-density, which lifts thin threads without
+// flattening the dense cores.
+constexpr double kTopShare = 0.01;
+constexpr double kMedianLight = 0.6;
+
+// Pixel rows the exposure is read from: about this many, spread evenly.
+constexpr std::int64_t kDensityRows = 64;
+
+// The lit cells and pixels the exposure reads: every stride-th row of pixels.
+struct Sampled {
+    const Histogram& histogram;
+    std::int64_t factor; // cells a pixel along each side
+    std::int64_t stride;
+
+    Sampled(const Histogram& h, std::int64_t f)
+        : histogram(h), factor(f), stride(std::max<std::int64_t>(1, h.rows() / f / kDensityRows))
+    {
+    }
+
+    // Calls visit(pixel, cell) for every lit cell, pixel numbered in the order read.
+    template <typename Visit>
+    void each(Visit visit) const
+    {
+        const std::int64_t columns = histogram.columns() / factor;
+        std::int64_t pixel = 0;
+        for (std::int64_t py = stride / 2; py < histogram.rows() / factor; py += stride, pixel += columns)
+            for (std::int64_t y = py * factor; y < (py + 1) * factor; y++)
+                for (std::int64_t x = 0; x < columns * factor; x++)
+                    if (histogram.row(y)[x].count != 0)
+                        visit(pixel + x / factor, histogram.row(y)[x]);
+    }
+};
+
+// The value of rank `share` of the way up values, which it reorders.
+double at_share(std::vector<double>& values, double share)
+{
+    const auto n = static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + n, values.end());
+    return values[static_cast<std::size_t>(n)];
+}
+
+double strongest(const Cell& cell)
+{
+    return std::max({cell.red, cell.green, cell.blue}) / (255.0 * cell.count);
+}
+
+// log(1 + k · median) / log(1 + k · top) = kMedianLight, solved for k by
+// halving an interval of log k (the ratio grows with k from median / top to
+// 1); a ratio already above the aim at the smallest k keeps that k.
+double knee(double median, double top)
+{
+    const auto ratio = [&](double k) { return std::log(1 + k * median) / std::log(1 + k * top); };
+    double low = std::log(1e-6 / top);
+    double high = std::log(1e6 / median);
+    if (median >= top || ratio(std::exp(low)) >= kMedianLight)
+        return std::exp(low);
+    for (int i = 0; i < 64; i++) {
+        const double mid = (low + high) / 2;
+        if (ratio(std::exp(mid)) < kMedianLight)
+            low = mid;
+        else
+            high = mid;
+    }
+    return std::exp(high);
 }
 
 }  // namespace
+
+ToneParams expose(const Histogram& histogram, std::int64_t factor, double brightness, double gamma,
+                  double vibrancy)
+{
+    const Sampled sampled(histogram, factor);
+    std::vector<double> counts;
+    counts.reserve(static_cast<std::size_t>(histogram.columns() * factor * kDensityRows));
+    sampled.each([&](std::int64_t, const Cell& cell) { counts.push_back(cell.count); });
+    if (counts.empty())
+        return ToneParams{1, brightness, gamma, vibrancy};
+    const double median = at_share(counts, 0.5);
+    const double k = knee(median, at_share(counts, 1 - kTopShare));
+    const auto pixels = static_cast<std::size_t>(histogram.columns() / factor * kDensityRows * 2);
+    std::vector<double> alpha(pixels), colour(pixels);
+    sampled.each([&](std::int64_t pixel, const Cell& cell) {
+        const double a = std::log(1 + k * cell.count);
+        alpha[static_cast<std::size_t>(pixel)] += a;
+        colour[static_cast<std::size_t>(pixel)] += strongest(cell) * a;
+    });
+    std::vector<double> values;
+    for (std::size_t i = 0; i < pixels; i++)
+        if (alpha[i] > 0)
+            values.push_back(colour[i] / alpha[i] * std::pow(alpha[i] / double(factor * factor), 1 / gamma));
+    const double brightest = at_share(values, 1 - kTopShare);
+    return ToneParams{k, brightness * std::pow(1 / brightest, gamma), gamma, vibrancy};
+}
 
 Light tone_cell(const Cell& cell, const ToneParams& params)
 {
     if (cell.count == 0)
         return Light{0, 0, 0, 0};
-    // a may pass 1: dense cells then brighten their colour towards white.
-    const double a = params.brightness * std::log(1 + params.k * cell.count);
+    return cell_light(cell, log_density(cell.count, params));
+}
+
+Light finish(const Light& light, const ToneParams& params)
+{
+    if (light.alpha <= 0)
+        return Light{0, 0, 0, 0};
     const double inverse_gamma = 1 / params.gamma;
-    const double lift = std::pow(a, inverse_gamma);
-    const double scale = 1 / (255.0 * cell.count);
-    const double mean[3] = {cell.red * scale, cell.green * scale, cell.blue * scale};
+    const double lift = std::pow(light.alpha, inverse_gamma);
+    const double mean[3] = {light.red / light.alpha, light.green / light.alpha, light.blue / light.alpha};
+    const double premultiplied[3] = {light.red, light.green, light.blue};
     double channel[3];
     for (int c = 0; c < 3; c++) {
-        const double per_channel = params.vibrancy < 1 ? std::pow(mean[c] * a, inverse_gamma) : 0.0;
+        const double per_channel = params.vibrancy < 1 ? std::pow(premultiplied[c], inverse_gamma) : 0.0;
         channel[c] = std::min(1.0, params.vibrancy * mean[c] * lift + (1 - params.vibrancy) * per_channel);
     }
     return Light{channel[0], channel[1], channel[2], std::min(1.0, lift)};
@@ -110,9 +235,12 @@ void filter_across(const Histogram& histogram, const ToneParams& params, const K
 {
     const std::int64_t cells = histogram.columns();
     std::vector<float> light(static_cast<std::size_t>(cells * kChannels));
+    double densities[kDensities];
+    for (std::uint32_t count = 0; count < kDensities; count++)
+        densities[count] = log_density(count, params);
     for (std::int64_t y = first; y < last; y++) {
         float* out = intermediate + y * columns * kChannels;
-        if (!tone_row(histogram.row(y), cells, params, light.data())) {
+        if (!tone_row(histogram.row(y), cells, params, densities, light.data())) {
             std::fill(out, out + columns * kChannels, 0.0f);
             continue;
         }
@@ -122,15 +250,15 @@ void filter_across(const Histogram& histogram, const ToneParams& params, const K
 }
 
 void filter_down(const float* intermediate, std::int64_t intermediate_rows, const Kernel& kernel,
-                 std::int64_t columns, bool transparent, std::int64_t first, std::int64_t last,
-                 std::uint32_t* pixels)
+                 const ToneParams& params, std::int64_t columns, bool transparent, std::int64_t first,
+                 std::int64_t last, std::uint32_t* pixels)
 {
     const std::int64_t stride = columns * kChannels;
     for (std::int64_t y = first; y < last; y++) {
         for (std::int64_t x = 0; x < columns; x++) {
             float light[kChannels];
             filter_taps(kernel, intermediate + x * kChannels, y, intermediate_rows, stride, light);
-            pixels[y * columns + x] = pack(light, transparent);
+            pixels[y * columns + x] = pack(light, params, transparent);
         }
     }
 }

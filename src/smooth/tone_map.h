@@ -11,13 +11,20 @@ namespace velk {
 
 // How counts and colour sums become light.
 struct ToneParams {
-    double k;          // density scale: log(1 + k·count); about 1 / the mean hits per cell
+    double k;          // density scale: log(1 + k·count), the knee of the curve
     double brightness; // multiplies the log-density
     double gamma;      // the density and colours are raised to 1/gamma
     double vibrancy;   // 1: gamma on the density alone (colours stay saturated); 0: on each channel
 };
 
-// A cell's light, premultiplied on black: red, green, blue and alpha, 0 to 1.
+// The exposure a histogram's own density asks for, read from about 64 rows of
+// pixels (factor cells each way): k puts the median lit cell's log-density at
+// 0.6 of the top 1 %'s, and brightness (times the one given) brings the top 1 %
+// of pixels, their cells' light averaged and raised to 1/gamma, to full light.
+ToneParams expose(const Histogram& histogram, std::int64_t factor, double brightness, double gamma,
+                  double vibrancy);
+
+// Light, premultiplied on black: red, green, blue and alpha.
 struct Light {
     double red;
     double green;
@@ -25,11 +32,16 @@ struct Light {
     double alpha;
 };
 
-// The light of one cell. An empty cell is black with alpha 0. With the mean
-// colour m (0 to 1) and a = brightness · log(1 + k · count), each channel is
-// vibrancy · m · a^(1/gamma) + (1 − vibrancy) · (m · a)^(1/gamma) and alpha
-// is a^(1/gamma), each clipped to 1.
+// The linear light of one cell: a = brightness · log(1 + k · count) as alpha,
+// and the cell's mean colour m (0 to 1) times a in each channel. An empty cell
+// is black with alpha 0. The filter blends this light, finish() lights it.
 Light tone_cell(const Cell& cell, const ToneParams& params);
+
+// A pixel's filtered linear light as shown: with lift = alpha^(1/gamma) and
+// the mean colour m = channel / alpha, each channel is vibrancy · m · lift +
+// (1 − vibrancy) · channel^(1/gamma), and alpha is lift, each clipped to 1.
+// Gamma after the filter lifts a thin thread as much as a dense one.
+Light finish(const Light& light, const ToneParams& params);
 
 // A Gaussian from cells to pixels, `factor` cells a pixel: pixel X's value is
 // the weighted mean of cells X · factor + first + j, weight weights[j].
@@ -51,10 +63,11 @@ constexpr int kChannels = 4;
 void filter_across(const Histogram& histogram, const ToneParams& params, const Kernel& kernel,
                    std::int64_t columns, std::int64_t first, std::int64_t last, float* intermediate);
 
-// Filters the intermediate rows down into output rows first to last − 1:
-// 0x00RRGGBB on black, or with transparent 0xAARRGGBB (not premultiplied).
+// Filters the intermediate rows down into output rows first to last − 1 and
+// finishes them: 0x00RRGGBB on black, or with transparent 0xAARRGGBB (not
+// premultiplied).
 void filter_down(const float* intermediate, std::int64_t intermediate_rows, const Kernel& kernel,
-                 std::int64_t columns, bool transparent, std::int64_t first, std::int64_t last,
-                 std::uint32_t* pixels);
+                 const ToneParams& params, std::int64_t columns, bool transparent, std::int64_t first,
+                 std::int64_t last, std::uint32_t* pixels);
 
 }  // namespace velk

@@ -112,7 +112,7 @@ TEST(ScreenOfNoSize, IsAWindowThatCouldNotBeMade)
             xres = size.w;
             yres = size.h;
             EXPECT_FALSE(platform.create_window(size.w, size.h)) << size.w << " x " << size.h;
-            EXPECT_EQ(platform.back_buffer().pixels(), nullptr);
+            EXPECT_EQ(platform.obtain(), nullptr); // what the renderer would draw on
 
             SDL_Window* window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
             BackBuffer buffer;

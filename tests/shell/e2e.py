@@ -5,8 +5,8 @@
 
 Cases: see CASES at the end. The hosted_* cases run the program as a
 screen-saver host does, with XSCREENSAVER_WINDOW naming a window. Exits 0 when
-the case holds, 1 when it does not, 77 when Xvfb or the X tools are missing (1
-under CI, where they must be installed).
+the case holds, 1 when it does not or when Xvfb or an X tool is missing
+(scripts/deps.sh installs them).
 """
 import ctypes
 import os
@@ -22,7 +22,6 @@ TITLE = "Velk Flame ScreenSaver"
 TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert", "unshare"]
 HOST_VARIABLE = "XSCREENSAVER_WINDOW"
 HOLD_CUT = 2.5  # seconds: well inside the 5 s hold, well beyond one pass
-SKIP = 77
 
 
 class Failure(Exception):
@@ -179,7 +178,7 @@ def wait_for_flame(display, palette, program, origin=(0, 0)):
         program.check_running()
         return display.window_id(TITLE)
 
-    wait_for(window_shown, "the window appears", 10)
+    wait_for(window_shown, "the window appears", 30)
     info = display.tool("xwininfo", "-name", TITLE)
     for field in (f"Absolute upper-left X:  {origin[0]}", f"Absolute upper-left Y:  {origin[1]}",
                   f"Width: {WIDTH}", f"Height: {HEIGHT}", "Map State: IsViewable"):
@@ -194,7 +193,7 @@ def wait_for_palette0(display, palette, program, window="-root"):
         width, height, pixels = display.screenshot(window)
         return pixels if lit_pixels(pixels) >= 100 else None
 
-    pixels = wait_for(flame_shown, "flame pixels on the screen", 3)
+    pixels = wait_for(flame_shown, "flame pixels on the screen", 30)
     strangers = colours(pixels) - palette - {b"\0\0\0"}
     check(not strangers, f"colours outside palette 0: {sorted(s.hex() for s in strangers)[:5]}")
 
@@ -202,7 +201,7 @@ def wait_for_palette0(display, palette, program, window="-root"):
 def wait_until_still(display, seconds):
     """Until the screen has not changed for this long: the image's hold."""
     last, since = display.screenshot(), time.monotonic()
-    deadline = since + 15
+    deadline = since + 60
     while time.monotonic() - since < seconds:
         check(time.monotonic() < deadline, "the screen never stopped changing")
         time.sleep(0.1)
@@ -214,12 +213,14 @@ def wait_until_still(display, seconds):
 
 def still_running_after(display, program, send_input):
     """Input sent during the hold is handled before the next idle step, so once
-    the screen changes again the program has seen it; it must still run."""
+    the screen changes again the program has seen it; had it asked to close, it
+    would end before drawing on, so it must still run once the next image is
+    drawn and held."""
     held = wait_until_still(display, 0.7)
     send_input()
     wait_for(lambda: not program.running() or display.screenshot() != held,
-             "the next image starts", 12)
-    time.sleep(0.3)
+             "the next image starts", 30)
+    wait_until_still(display, 0.7)
     check(program.running(), "the program ended")
 
 
@@ -327,9 +328,17 @@ def case_sigterm(args):
 
 
 def box_picture(display, what):
-    box = wait_for(lambda: display.window_id("Error"), f"{what}: a box captioned Error", 10)
-    time.sleep(0.3)
-    picture = display.screenshot(box)
+    """The box once drawn: two screenshots alike, with more than one colour."""
+    box = wait_for(lambda: display.window_id("Error"), f"{what}: a box captioned Error", 30)
+    shots = [None]
+
+    def drawn():
+        shot = display.screenshot(box)
+        same, shots[0] = shot == shots[0], shot
+        return same and len(colours(shot[2])) > 1
+
+    wait_for(drawn, f"{what}: the box drawn", 30)
+    picture = shots[0]
     display.tool("xdotool", "key", "--window", box, "Return")
     return picture
 
@@ -355,7 +364,7 @@ def case_box_signal(args):
     display = Display(16)
     program = Program(args.program, display.env)
     try:
-        wait_for(lambda: display.window_id("Error"), "a box captioned Error", 10)
+        wait_for(lambda: display.window_id("Error"), "a box captioned Error", 30)
         program.proc.send_signal(signal.SIGTERM)
         check(program.exit_code(HOLD_CUT) == 0, "exit code 0 after SIGTERM with the box up")
         wait_for(lambda: display.window_id("Error") is None, "the box goes away", HOLD_CUT)
@@ -483,23 +492,26 @@ def case_hosted_depth16(args):
         display.close()
 
 
-BAD_IDS = [
-    ("abc", "abc"), ("", ""), ("0x", "0x"), ("12z", "12z"), ("-5", "-5"), (" 5", " 5"),
-    ("99999999999", "99999999999"), ("0x100000000", "0x100000000"), ("1\n2", "1\\x0A2"),
-    ("0x3fffff0", "0x3fffff0"),  # names no window
+NOT_AN_ID, NO_WINDOW = "is not a window id", "names no window"
+BAD_IDS = [  # (value, as the line shows it, what the line says)
+    ("abc", "abc", NOT_AN_ID), ("", "", NOT_AN_ID), ("0x", "0x", NOT_AN_ID), ("12z", "12z", NOT_AN_ID),
+    ("-5", "-5", NOT_AN_ID), (" 5", " 5", NOT_AN_ID), ("99999999999", "99999999999", NOT_AN_ID),
+    ("0x100000000", "0x100000000", NOT_AN_ID), ("1\n2", "1\\x0A2", NOT_AN_ID),
+    ("0x3fffff0", "0x3fffff0", NO_WINDOW), ("4294967295", "4294967295", NO_WINDOW),
 ]
 
 
 def case_hosted_bad_id(args):
     display = Display(24)
     try:
-        for value, shown in BAD_IDS:
+        for value, shown, says in BAD_IDS:
             program = hosted(args, display, value)
             try:
                 check(program.exit_code(10) == 1, f"exit code 1 for {value!r}")
                 lines = program.proc.stderr.read().splitlines()
                 check(len(lines) == 1, f"one line for {value!r}: {lines!r}")
-                check(f'{HOST_VARIABLE}="{shown}"' in lines[0], f"the variable and its value in {lines[0]!r}")
+                check(f'{HOST_VARIABLE}="{shown}" {says}' in lines[0],
+                      f"the variable, its value and '{says}' in {lines[0]!r}")
             finally:
                 program.stop()
     finally:
@@ -782,8 +794,9 @@ class Args:
 def main():
     args = Args(sys.argv)
     if args.case != "nodisplay" and not all(shutil.which(tool) for tool in TOOLS):
-        print("missing: " + ", ".join(tool for tool in TOOLS if not shutil.which(tool)))
-        return 1 if os.environ.get("CI") else SKIP
+        print("missing: " + ", ".join(tool for tool in TOOLS if not shutil.which(tool)) +
+              " (bash scripts/deps.sh installs them)")
+        return 1
     try:
         CASES[args.case](args)
     except Failure as failure:

@@ -1,5 +1,6 @@
 # The screen saver's logic on a fake platform, the SDL layer's event
-# translation and icon decoding, and the program end to end on Xvfb.
+# translation and icon decoding, the host's window id, and the program end to
+# end on Xvfb.
 add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/fake_platform.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/mainwindow_test.cpp
@@ -13,6 +14,11 @@ add_executable(shell_tests
 )
 target_link_libraries(shell_tests PRIVATE velkflame_sdl GTest::gtest_main)
 gtest_discover_tests(shell_tests)
+
+# The saver's command line.
+add_executable(saver_options_tests ${CMAKE_CURRENT_SOURCE_DIR}/shell/saver_options_test.cpp)
+target_link_libraries(saver_options_tests PRIVATE velkflame_smooth_shell GTest::gtest_main)
+gtest_discover_tests(saver_options_tests)
 
 # End to end: the real program on Xvfb, one server per case.
 add_executable(shell_print_palette ${CMAKE_CURRENT_SOURCE_DIR}/shell/print_palette.cpp)
@@ -33,5 +39,14 @@ foreach(case runs key click sigterm signals offset depth16 depth8 box_signal nod
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e.py ${case}
                    $<TARGET_FILE:velkflame> $<TARGET_FILE:shell_print_palette>
                    $<TARGET_FILE:shell_message_box_probe> $<TARGET_FILE:shell_x_fixture>)
-  set_tests_properties(shell_e2e_${case} PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120)
+  set_tests_properties(shell_e2e_${case} PROPERTIES LABELS e2e TIMEOUT 120)
+endforeach()
+
+# Smooth mode end to end; the held images against velkflame-render --quality.
+foreach(case standalone held_bytes hosted_signals options)
+  add_test(NAME shell_smooth_e2e_${case}
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/smooth_e2e.py ${case}
+                   $<TARGET_FILE:velkflame> $<TARGET_FILE:velkflame-render>
+                   $<TARGET_FILE:shell_print_palette> $<TARGET_FILE:shell_x_fixture>)
+  set_tests_properties(shell_smooth_e2e_${case} PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 180)
 endforeach()

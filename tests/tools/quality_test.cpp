@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "VelkFlameSS.h"
@@ -31,7 +32,7 @@ std::vector<std::uint32_t> tone_image(const Histogram& histogram, const TonePara
     std::vector<float> intermediate(3 * 4 * kChannels);
     std::vector<std::uint32_t> pixels(3 * 2);
     filter_across(histogram, params, kernel, 3, 0, 4, intermediate.data());
-    filter_down(intermediate.data(), 4, kernel, 3, transparent, 0, 2, pixels.data());
+    filter_down(intermediate.data(), 4, kernel, params, 3, transparent, 0, 2, pixels.data());
     return pixels;
 }
 
@@ -86,6 +87,70 @@ TEST(QualityToneMap, SpreadsOneCellKeepingItsColour)
     for (std::uint32_t pixel : pixels) { // magenta: red = blue, no green
         EXPECT_EQ(pixel >> 16, pixel & 0xFF) << std::hex << pixel;
         EXPECT_EQ(pixel & 0xFF00, 0u) << std::hex << pixel;
+    }
+}
+
+struct ExposureCase {
+    const char* what;
+    std::uint32_t red; // every lit cell's colour, in (red, red / 2, 0)
+    double brightness;
+    double top_light; // a = brightness · log(1 + k · 7) of the top cells
+};
+
+// Five lit cells of 1, 1, 1, 7 and 7 hits, one pixel each: the median is 1,
+// the top (the 99th percentile, rank 3 of 0 to 4) 7. The knee solves
+// log(1 + k) = 0.6 · log(1 + 7k), by hand about k = 16.2 (k = 16 gives 17
+// against 17.05). The top pixels' strongest channel m · a^(1/2.5) must reach
+// 1: a = m^−2.5, so 1 for white and (255/128)^2.5 = 5.6018 for a colour of
+// strongest channel 128; --brightness multiplies it.
+TEST(QualityExposure, PutsTheMedianAtTheKneeAndTheTopAtFullLight)
+{
+    const ExposureCase cases[] = {
+        {"white", 255, 1, 1},
+        {"half-bright colour", 128, 1, 5.6018},
+        {"white, --brightness 2", 255, 2, 2},
+    };
+    for (const ExposureCase& c : cases) {
+        Histogram histogram(5, 3);
+        const std::uint32_t counts[5] = {1, 7, 1, 7, 1};
+        for (int x = 0; x < 5; x++)
+            histogram.row(1)[x] = Cell{counts[x], c.red * counts[x], c.red / 2 * counts[x], 0};
+        const ToneParams tone = expose(histogram, 1, c.brightness, 2.5, 1);
+        EXPECT_NEAR(tone.k, 16.2, 0.1) << c.what;
+        EXPECT_NEAR(std::log(1 + tone.k) / std::log(1 + 7 * tone.k), 0.6, 1e-9) << c.what;
+        EXPECT_NEAR(tone.brightness * std::log(1 + 7 * tone.k), c.top_light, 1e-4) << c.what;
+        EXPECT_EQ(tone.gamma, 2.5);
+    }
+}
+
+// A flame whose every point lands on (0, 0): one cell, the centre one of the
+// centre pixel of 5 × 5, takes every sample. The exposure makes that pixel's
+// light a' = 9 / m^2.5 (its 3 × 3 cells' mean at full light); the filter
+// gives the centre cell the weight w² of the pixel, w = 1 / (1 + 2 (e^−1/4.5
+// + e^−4/4.5 + e^−9/4.5 + e^−16/4.5)) = 0.266560, and the pixel's strongest
+// channel is m · (a' w²)^(1/2.5) = (9 w²)^0.4 = 0.836243 whatever m: 213.
+// Every sample of the budget is counted, no more: 50000 × 25 is one whole
+// chunk and a short one.
+TEST(QualityCalibration, OneCellFlameTakesItsBudgetAndLightsItsPixelByHand)
+{
+    FlameSnapshot dot{};
+    dot.slots[0].var[0] = 1;
+    dot.slots[1].var[0] = 1;
+    dot.slots[1].color = 1;
+    for (int i = 0; i < 100; i++)
+        dot.table[i] = i % 2;
+    dot.view = DRECT{-1, 1, -1, 1};
+    QualityOptions quality;
+    quality.samples = 50000;
+    for (std::int32_t threads : {1, 2}) {
+        quality.threads = threads;
+        QualityRenderer renderer(5, 5, quality);
+        const std::vector<std::uint32_t>& pixels = renderer.render(dot, 3, 0);
+        EXPECT_EQ(renderer.chunks(), 2u);
+        EXPECT_EQ(renderer.histogram().hits(), 50000u * 25);
+        EXPECT_EQ(renderer.histogram().row(7)[7].count, 50000u * 25);
+        const std::uint32_t centre = pixels[2 * 5 + 2];
+        EXPECT_EQ(std::max({centre >> 16, centre >> 8 & 0xFF, centre & 0xFF}), 213u) << std::hex << centre;
     }
 }
 

@@ -129,17 +129,30 @@ TEST(RenderTargets, FollowsSymbolicLinksToTheirTargets)
     EXPECT_EQ(read_png(dir.path() + "/real/strip.png", error).width, 256u) << error;
 }
 
-// Each try signals a run of large images at a different moment; most land
-// inside a write.
+// The complete images in dir/out so far (0 while out does not exist).
+std::size_t images_written(const TempDir& dir, const std::regex& image_name)
+{
+    if (!fs::exists(dir.path() + "/out"))
+        return 0;
+    const Strings names = dir.entries("out");
+    return std::count_if(names.begin(), names.end(),
+                         [&](const std::string& name) { return std::regex_match(name, image_name); });
+}
+
+// Each try signals a run of large images once it has written 0, 1 or 2 of them:
+// with the writing thread a whole image behind the drawing, most signals land
+// inside a write. The run is far longer than any try, so it is still going.
 TEST(RenderTargets, AnInterruptedRunLeavesOnlyCompleteImages)
 {
-    const std::regex image_name("flame-[0-9]{3}\\.png");
+    const std::regex image_name("flame-[0-9]{3,}\\.png");
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
     for (int attempt = 0; attempt < 12; attempt++) {
         const int sig = signals[attempt % 3];
+        const std::size_t written = static_cast<std::size_t>(attempt / 3 % 3);
         TempDir dir;
-        RenderProcess run({"--seed", "5", "--size", "1920x1080", "--images", "8", "--out", "out"}, dir.path());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 47 * attempt));
+        RenderProcess run({"--seed", "5", "--size", "1920x1080", "--images", "100000", "--out", "out"}, dir.path());
+        for (int wait = 0; wait < 60000 && images_written(dir, image_name) < written; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         run.send(sig);
         RunResult result = run.finish();
         EXPECT_EQ(result.signal, sig) << "attempt " << attempt << ": " << result.err;

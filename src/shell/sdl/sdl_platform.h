@@ -50,11 +50,6 @@ public:
 
     void message_box(const char* text, const char* caption) override;
 
-    // The SDL window, once created (for measurements).
-    SDL_Window* window() const { return window_; }
-    // The back buffer (for measurements).
-    const BackBuffer& back_buffer() const { return back_buffer_; }
-
 private:
     void set_icon();
     int event_connection();

@@ -68,9 +68,6 @@ public:
 
     void message_box(const char* text, const char* caption) override;
 
-    // The back buffer (for measurements).
-    XBackBuffer& back_buffer() { return back_buffer_; }
-
 private:
     bool next_event(Message& message);
     bool follow_window_size();

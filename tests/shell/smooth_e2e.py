@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""velkflame --smooth end to end, each case on an Xvfb server of its own.
+
+    smooth_e2e.py CASE PROGRAM RENDER PRINT_PALETTE X_FIXTURE
+
+RENDER is velkflame-render, whose --quality images the held images must equal.
+Exits 0 when the case holds, 1 when it does not, 77 when Xvfb or the X tools
+are missing (1 under CI, where they must be installed).
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import e2e
+from e2e import Display, Failure, HostWindow, Program, check, wait_for
+
+SEED = "11"
+DENSITY = "40"  # samples per pixel: a few chunks at 640x480, so the image grows in steps
+
+
+def distinct_shades(pixels):
+    return len(e2e.colours(pixels) - {b"\0\0\0"})
+
+
+def watch_growth(display, program, window="-root", still=1.0):
+    """From the first lit picture until the screen has not changed for `still`
+    seconds (longer than any growth step, shorter than the hold): the pictures
+    seen on the way, the last one held."""
+    def lit():
+        program.check_running()
+        picture = display.screenshot(window)
+        return picture if e2e.lit_pixels(picture[2]) >= 100 else None
+
+    seen = [wait_for(lit, "flame pixels on the screen", 15)]
+    since, deadline = time.monotonic(), time.monotonic() + 60
+    while time.monotonic() - since < still:
+        check(time.monotonic() < deadline, "the image never stopped growing")
+        program.check_running()
+        picture = display.screenshot(window)
+        if picture != seen[-1]:
+            seen.append(picture)
+            since = time.monotonic()
+        time.sleep(0.05)
+    return seen
+
+
+def case_standalone(args):
+    """The preset smooth: far more shades of palette 0 than the palette has
+    entries, shown in several growing pictures, held, then the next image; a
+    key ends it."""
+    display = Display(24)
+    program = Program(args.program, display.env, "--smooth", "--seed", SEED, "--density", DENSITY,
+                      "--hold", "8")
+    try:
+        seen = watch_growth(display, program, still=4.0)
+        check(len(seen) >= 3, f"the image grows in steps: {len(seen)} pictures")
+        held = seen[-1][2]
+        strangers = e2e.colours(held) - e2e.palette0(args.print_palette) - {b"\0\0\0"}
+        check(len(strangers) > 1000, f"smooth shades, not palette entries: {len(strangers)} outside palette 0")
+        check(e2e.lit_pixels(held) > e2e.lit_pixels(seen[0][2]), "the image fills in as it grows")
+        wait_for(lambda: display.screenshot()[2] != held, "the next image begins after the hold", 20)
+        display.tool("xdotool", "key", "a")
+        check(program.exit_code(15) == 0, "exit code 0 after a key")
+    finally:
+        program.stop()
+        display.close()
+
+
+def render_quality(args, width, height, images):
+    """velkflame-render's --quality images of the same seed and budget, as PPM pixels."""
+    out = tempfile.mkdtemp()
+    try:
+        subprocess.run([args.render, "--seed", SEED, "--size", f"{width}x{height}", "--images", str(images),
+                        "--quality", DENSITY, "--out", out], check=True, capture_output=True, timeout=300)
+        pictures = []
+        for i in range(images):
+            ppm = subprocess.run(["/usr/bin/convert", os.path.join(out, f"flame-{i:03d}.png"), "ppm:-"],
+                                 check=True, capture_output=True, timeout=30).stdout
+            pictures.append(e2e.parse_ppm(ppm))
+        return pictures
+    finally:
+        shutil.rmtree(out)
+
+
+def case_held_bytes(args):
+    """Hosted: images 0 and 1 come to be, pixel for pixel, what
+    velkflame-render --quality writes for the same seed, size and budget, and
+    stay so until the next image begins."""
+    expected = render_quality(args, 320, 240, 2)
+    display = Display(24)
+    host = HostWindow(display, args.fixture, 320, 240)
+    env = dict(display.env)
+    env[e2e.HOST_VARIABLE] = host.id
+    program = Program(args.program, env, "--smooth", "--seed", SEED, "--density", DENSITY, "--hold", "3")
+    try:
+        for image in range(2):
+            def shown():
+                program.check_running()
+                return display.screenshot(host.id) == expected[image]
+            wait_for(shown, f"the window shows velkflame-render's image {image}", 90)
+            wait_for(lambda: display.screenshot(host.id) != expected[image], "the next image begins", 20)
+    finally:
+        program.stop()
+        host.close()
+        display.close()
+
+
+def case_hosted_signals(args):
+    """Hosted on the root window: SIGTERM while the image grows, and during the
+    hold, ends it at once (exit 0, nothing printed)."""
+    display = Display(24)
+    try:
+        for during in ("growth", "hold"):
+            env = dict(display.env)
+            env[e2e.HOST_VARIABLE] = display.root_id()
+            budget = "100000" if during == "growth" else DENSITY
+            program = Program(args.program, env, "--smooth", "--seed", SEED, "--density", budget)
+            try:
+                if during == "growth":
+                    wait_for(lambda: e2e.lit_pixels(display.screenshot()[2]) >= 100, "a first shape", 15)
+                    program.proc.send_signal(signal.SIGTERM)
+                    code = program.exit_code(e2e.HOLD_CUT)
+                else:
+                    watch_growth(display, program)
+                    program.proc.send_signal(signal.SIGTERM)
+                    code = program.exit_code(e2e.HOLD_CUT)
+                check(code == 0, f"exit code 0 after SIGTERM during the {during}, not {code}")
+                output = program.proc.stdout.read() + program.proc.stderr.read()
+                check(output == "", f"nothing printed: {output!r}")
+            finally:
+                program.stop()
+    finally:
+        display.close()
+
+
+BAD_OPTIONS = [
+    (["--seed", "x"], "--seed"), (["--seed"], "--seed"), (["--hold", "-1"], "--hold"),
+    (["--hold", "3601"], "--hold"), (["--density", "0"], "--density"), (["--smooth", "--density", "1e3"], "--density"),
+]
+
+
+def case_options(args):
+    """A known option with a bad value: one line naming it and exit 1, standalone
+    and hosted alike, before anything is opened. Unknown arguments: a warning
+    line each, the program otherwise as without them."""
+    env = e2e.program_env()
+    hosted_env = dict(env)
+    hosted_env[e2e.HOST_VARIABLE] = "0x1"
+    for options, name in BAD_OPTIONS:
+        for environment in (env, hosted_env):
+            program = Program(args.program, environment, *options)
+            check(program.exit_code(10) == 1, f"exit code 1 for {options}")
+            lines = program.proc.stderr.read().splitlines()
+            check(len(lines) == 1 and lines[0].startswith(f"velkflame: {name} takes "), f"one line for {options}: {lines!r}")
+    hosted_env[e2e.HOST_VARIABLE] = "abc"
+    program = Program(args.program, hosted_env, "--smoth", "-root", "--root", "/s")
+    check(program.exit_code(10) == 1, "exit code 1 for the bad window id")
+    lines = program.proc.stderr.read().splitlines()
+    check(lines[:2] == ['velkflame: ignoring the unknown argument "--smoth"',
+                        'velkflame: ignoring the unknown argument "/s"'] and len(lines) == 3,
+          f"a warning for each unknown argument, then the window id's line: {lines!r}")
+
+
+CASES = {"standalone": case_standalone, "held_bytes": case_held_bytes, "hosted_signals": case_hosted_signals,
+         "options": case_options}
+
+
+def main():
+    if len(sys.argv) != 6 or sys.argv[1] not in CASES:
+        sys.exit(__doc__)
+
+    class Args:
+        case, program, render, print_palette, fixture = sys.argv[1:]
+    if not all(shutil.which(tool) for tool in e2e.TOOLS):
+        print("missing: " + ", ".join(tool for tool in e2e.TOOLS if not shutil.which(tool)))
+        return 1 if os.environ.get("CI") else e2e.SKIP
+    try:
+        CASES[Args.case](Args)
+    except Failure as failure:
+        print(f"{Args.case}: FAILED: {failure}")
+        return 1
+    print(f"{Args.case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

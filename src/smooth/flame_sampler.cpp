@@ -57,7 +57,11 @@ void set_lane_path(LanePath path)
 
 bool wide_lanes()
 {
+#if defined(__x86_64__) || defined(__i386__)
     return !narrow_lanes() && __builtin_cpu_supports("avx2");
+#else
+    return false;  // the walkers' two builds differ only in x86 instruction sets
+#endif
 }
 
 FlameSnapshot snapshot_flame()

@@ -133,7 +133,8 @@ describe('the saver', () => {
     await page.waitForSelector('body[data-holding="true"]', { timeout: kRender });
     const smooth = await compare(page, null,
                                  nativePng(['--seed', '1', '--size', '640x480', '--quality', '100'], 'flame-000.png'));
-    assert.ok(smooth.overlap >= 0.95, `lit-area overlap ${smooth.overlap}, equal pixels ${smooth.equal}`);
+    // The smooth path does its own math: the browser's image is native's, pixel for pixel.
+    assert.equal(smooth.equal, 1, `equal pixels ${smooth.equal}, lit-area overlap ${smooth.overlap}`);
     await page.keyboard.press('KeyA');
     await page.waitForSelector('body[data-state="overlay"]', { timeout: kRender });
     assert.deepEqual(errors, []);
@@ -180,7 +181,7 @@ describe('the wallpaper panel', () => {
                                `flame-00${job.image}.png`);
       const same = await compare(page, png, native);
       assert.ok(same.lit > 0);
-      assert.ok(same.overlap >= 0.95, `seed ${job.seed} image ${job.image}: lit-area overlap ${same.overlap}, equal pixels ${same.equal}`);
+      assert.equal(same.equal, 1, `seed ${job.seed} image ${job.image}: equal pixels ${same.equal}, lit-area overlap ${same.overlap}`);
     }
     assert.deepEqual(errors, []);
     await page.close();

@@ -59,21 +59,18 @@ double quality_ns(QualityRenderer& renderer, const velk::FlameSnapshot& flame, s
     return seconds([&] { renderer.accumulate(flame, seed, image); }) * 1e9 / (double(samples) * 1920 * 1080);
 }
 
-// ns per counted sample of the chaos game alone, its hits kept in one band
-// but never added to a histogram.
 // ns per counted sample of the chaos game alone, its hits written out but
 // never added to a histogram.
 double sampling_ns(const velk::FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image, std::int32_t samples)
 {
     std::vector<velk::HitRecord> hits(velk::render::kChunkSamples);
     const std::uint64_t total = std::uint64_t(samples) * 1920 * 1080;
-    const velk::Grid grid{1920 * 3, 1080 * 3};
+    const velk::WalkPlan plan = velk::plan_walk(flame, velk::Grid{1920 * 3, 1080 * 3});
     return seconds([&] {
                for (std::uint64_t chunk = 0; chunk * velk::render::kChunkSamples < total; chunk++) {
-                   velk::SampleStream stream(seed, image, chunk);
                    const std::uint64_t done = chunk * velk::render::kChunkSamples;
-                   velk::sample_chunk(flame, grid, stream, std::min(velk::render::kChunkSamples, total - done),
-                                      hits.data());
+                   velk::sample_chunk(plan, velk::ChunkId{seed, image, chunk},
+                                      std::min(velk::render::kChunkSamples, total - done), hits.data());
                }
            }) * 1e9 / double(total);
 }

@@ -4,6 +4,8 @@
 #   --windows  the cross compilers and Wine
 #   --package  what building the Debian package needs
 #   --lint     lintian, to check that package
+#   --web      emscripten, chromium and node for the web page, then its tests'
+#              node modules as pinned in tests/web/package-lock.json
 # Prints one line per group and one for the install; apt's own output goes to a
 # log that is shown only when the install fails.
 set -euo pipefail
@@ -18,12 +20,20 @@ tests=(python3 time procps passwd sudo util-linux
 windows=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64)
 package=(dpkg-dev file)
 lint=(lintian)
+# npm comes with some builds of nodejs, which then refuse Debian's npm.
+web=(emscripten chromium nodejs python3)
+command -v npm >/dev/null || web+=(npm)
+
+# The web tests' node modules go in once the packages are.
+if [[ " $* " == *" --web "* ]]; then
+  trap '[[ $? -ne 0 ]] || npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund --loglevel=error' EXIT
+fi
 
 groups=(build tests)
 for group in "$@"; do
   case "$group" in
-    --windows | --package | --lint) groups+=("${group#--}") ;;
-    *) echo "deps.sh: unknown group '$group' (--windows, --package, --lint)" >&2; exit 2 ;;
+    --windows | --package | --lint | --web) groups+=("${group#--}") ;;
+    *) echo "deps.sh: unknown group '$group' (--windows, --package, --lint, --web)" >&2; exit 2 ;;
   esac
 done
 

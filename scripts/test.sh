@@ -4,8 +4,9 @@
 # headless renderer. Its last lines name each test that did not run, with the
 # reason, and count them:
 #   scripts/test.sh [--no-skips]   (--no-skips: a test that did not run fails the run)
-# The xscreensaver test makes a user of its own, which takes root: for a user
-# who is not root it runs through sudo, asked for here once.
+# The tests that need root (the xscreensaver host makes a user of its own; some
+# render faults change owners or make namespaces) run through sudo for a user
+# who is not root: it is asked for here once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $# -eq 0 || ( $# -eq 1 && $1 == --no-skips ) ]] || { echo "usage: $0 [--no-skips]" >&2; exit 2; }
@@ -13,8 +14,8 @@ bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 if [[ $(id -u) -ne 0 ]]; then
-  echo "test.sh: the xscreensaver test needs root; asking sudo for it"
-  sudo -v || echo "test.sh: no sudo here: the xscreensaver test will not run"
+  echo "test.sh: a few tests need root (the xscreensaver host, some render faults); asking sudo for them"
+  sudo -v || echo "test.sh: no sudo here: the tests that need root will not run"
 fi
 results=$PWD/build/ctest-results.xml
 rm -f "$results"

@@ -12,6 +12,7 @@
 #include "VelkFlameSS.h"
 #include "memory_window.h"
 #include "renderer_detail.h"
+#include "variation_cases.h"
 
 namespace {
 
@@ -128,84 +129,12 @@ TEST_F(Renderer, PresetTableAndView)
     EXPECT_EQ(paletteindex, 0);
 }
 
-TEST_F(Renderer, VariationsAtTheOrigin)
+TEST_F(Renderer, VariationsAtHandWorkedPoints)
 {
-    struct Case {
-        int k;
-        double nx, ny;
-    };
-    const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, -1}, {6, 0, 0}};
-    for (const Case& c : cases) {
-        const auto point = vary_once(c.k, 0.0, 0.0);
-        EXPECT_EQ(point[0], c.nx) << "variation " << c.k;
-        EXPECT_EQ(point[1], c.ny) << "variation " << c.k;
-    }
-}
-
-TEST_F(Renderer, VariationsAtPointsOffTheAxes)
-{
-    // Worked out by hand. The points for horseshoe and polar are r·(sin a, cos a)
-    // with r = 2 (the angle is measured from the y axis), so horseshoe gives
-    // (−r·cos 2a, r·sin 2a) and polar (a/π, r − 1); swapped atan2 arguments
-    // would measure a from the x axis instead.
-    const double s3 = std::sqrt(3.0);
-    const double pi = 3.141592653589793;
-    const double w = std::sqrt(pi / 6); // swirl: r2 = π/6, sin 1/2, cos √3/2
-    struct Case {
-        int k;
-        double tx, ty, nx, ny;
-    };
-    const Case cases[] = {
-        {0, 0.75, -1.25, 0.75, -1.25},
-        {1, pi / 6, -pi / 2, 0.5, -1.0},
-        {2, 0.003, 0.004, 3000.0 / 26, 4000.0 / 26},  // r2 = 0.000025 + 0.000001
-        {2, -0.003, 0.004, -3000.0 / 26, 4000.0 / 26},
-        {3, 0.6 * w, 0.8 * w, (0.3 - 0.4 * s3) * w, (0.3 * s3 + 0.4) * w},
-        {4, s3, 1.0, 1.0, s3},                // a = π/3
-        {4, -1.0, -s3, -1.0, s3},             // a = −5π/6
-        {4, 1.0, -s3, -1.0, -s3},             // a = 5π/6
-        {5, s3, 1.0, 1.0 / 3, 1.0},
-        {5, -1.0, -s3, -5.0 / 6, 1.0},
-        {5, 1.0, -s3, 5.0 / 6, 1.0},
-        {6, -1.5, -2.0, -3.0, -1.0},
-        {6, 1.5, -2.0, 1.5, -1.0},
-        {6, -1.5, 2.0, -3.0, 2.0},
-        {6, 1.5, 2.0, 1.5, 2.0},
-    };
-    for (const Case& c : cases) {
+    for (const velk_tests::VariationCase& c : velk_tests::variation_cases()) {
         const auto point = vary_once(c.k, c.tx, c.ty);
-        EXPECT_NEAR(point[0], c.nx, 1e-12) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
-        EXPECT_NEAR(point[1], c.ny, 1e-12) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
-    }
-}
-
-TEST_F(Renderer, AngleGuardIsTenToTheMinusTen)
-{
-    // Inside the ±1e-10 square (edges included) horseshoe's angle and polar's
-    // x are 0; just outside it atan2 decides: at (2e-10, 0) the angle is π/2,
-    // at (0, −2e-10) it is π, at (2e-10, −2e-10) 3π/4.
-    const double pi = 3.141592653589793;
-    struct Case {
-        int k;
-        double tx, ty, nx, ny;
-    };
-    const Case cases[] = {
-        {4, 1e-10, 1e-10, -1e-10, 1e-10},  // a = 0: (−ty, tx)
-        {4, -1e-10, 1e-10, -1e-10, -1e-10},
-        {4, 2e-10, 0.0, 2e-10, 0.0},       // a = π/2: (tx, 0)
-        {4, 0.0, -2e-10, -2e-10, 0.0},     // a = π: (ty, 0)
-        {5, 1e-10, 1e-10, 0.0, std::sqrt(2e-20) - 1},
-        {5, 1e-10, -1e-10, 0.0, std::sqrt(2e-20) - 1},
-        {5, -1e-10, -1e-10, 0.0, std::sqrt(2e-20) - 1},
-        {5, 2e-10, 0.0, 0.5, 2e-10 - 1},
-        {5, 0.0, -2e-10, 1.0, 2e-10 - 1},
-        {5, 2e-10, -2e-10, 0.75, std::sqrt(8e-20) - 1},
-        {5, -2e-10, 1e-10, -std::atan(2.0) / pi, std::sqrt(5e-20) - 1},
-    };
-    for (const Case& c : cases) {
-        const auto point = vary_once(c.k, c.tx, c.ty);
-        EXPECT_NEAR(point[0], c.nx, 1e-15) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
-        EXPECT_NEAR(point[1], c.ny, 1e-15) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
+        EXPECT_NEAR(point[0], c.nx, c.tolerance) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
+        EXPECT_NEAR(point[1], c.ny, c.tolerance) << "variation " << c.k << " at " << c.tx << ", " << c.ty;
     }
 }
 

@@ -9,18 +9,27 @@ const char* const errormessage[3] = {
     "Couldn't initialize graphics.",
 };
 
+bool ProgramDriverTurn(Platform& platform, std::uint32_t& code, const IdleStep& idle)
+{
+    Message message;
+    if (!platform.peek_message(message)) {
+        idle(platform);
+        return false;
+    }
+    if (message.message == Msg::quit) {
+        code = message.wParam;
+        return true;
+    }
+    platform.dispatch(message);
+    return false;
+}
+
 std::uint32_t ProgramDriver(Platform& platform, const IdleStep& idle)
 {
-    for (;;) {
-        Message message;
-        if (platform.peek_message(message)) {
-            if (message.message == Msg::quit)
-                return message.wParam;
-            platform.dispatch(message);
-        } else {
-            idle(platform);
-        }
+    std::uint32_t code = 0;
+    while (!ProgramDriverTurn(platform, code, idle)) {
     }
+    return code;
 }
 
 std::int32_t WinMain(Platform& platform, const IdleStep& idle)

@@ -43,6 +43,10 @@ std::int32_t programdriver(Platform& platform);
 // What the message loop runs when no message waits.
 using IdleStep = std::function<std::int32_t(Platform&)>;
 
+// One turn of the message loop: the next waiting message, or one idle step
+// when none is waiting. True once the quit message is taken, with its code.
+bool ProgramDriverTurn(Platform& platform, std::uint32_t& code, const IdleStep& idle = programdriver);
+
 // The message loop: every waiting message first, one idle step (programdriver
 // unless given) when none is left. Returns the quit message's code.
 std::uint32_t ProgramDriver(Platform& platform, const IdleStep& idle = programdriver);

@@ -1,95 +1,68 @@
-// The quality render's chaos game.
+// The quality render's chaos game: the flame laid out for the lane walkers,
+// their streams seeded, the widest walkers the processor runs.
 #include "flame_sampler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include "renderer_detail.h"
-#include "xform_point.h"
 
 namespace velk {
 
+static_assert(kWalkVariations == kVariations, "the walkers' plan holds every variation");
+
 namespace {
 
-// Iterations run, unplotted and uncounted, before a fresh point's first hit.
-constexpr int kWarmUp = 20;
-
-// The view and grid as the walk maps points to cells, as the pass maps them
-// to pixels: scaled by the reciprocal of the view's extent, truncated, the far
-// edges clamped to the last column and row.
-struct CellMap {
-    DRECT view;
-    double size[2];
-    double columns;
-    double rows;
-    std::int64_t last_column;
-    std::int64_t last_row;
-    std::int64_t stride;
-
-    CellMap(const DRECT& v, Grid grid)
-        : view(v), size{1 / (v.right - v.left), 1 / (v.bottom - v.top)},
-          columns(static_cast<double>(grid.columns)), rows(static_cast<double>(grid.rows)),
-          last_column(grid.columns - 1), last_row(grid.rows - 1), stride(grid.columns)
-    {
-    }
-
-    bool inside(const double point[3]) const
-    {
-        return view.left <= point[0] && point[0] <= view.right && view.top <= point[1] && point[1] <= view.bottom;
-    }
-
-    std::uint64_t cell(const double point[3]) const
-    {
-        const auto px = static_cast<std::int64_t>(columns * (point[0] - view.left) * size[0]);
-        const auto py = static_cast<std::int64_t>(rows * (point[1] - view.top) * size[1]);
-        return static_cast<std::uint64_t>(std::min(py, last_row) * stride + std::min(px, last_column));
-    }
-};
-
-// The palette slot of a colour coordinate, as the screen saver picks it.
-std::uint32_t colour_slot(double colour)
+bool narrow_from_environment()
 {
-    const std::int64_t slot = static_cast<std::int64_t>(colour * 256);
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(slot, 0, kPaletteEntries - 1));
+    const char* narrow = std::getenv("VELK_NARROW_LANES");
+    return narrow && std::strcmp(narrow, "1") == 0;
 }
 
-class Walk {
-public:
-    Walk(const FlameSnapshot& flame, SampleStream& stream, std::uint64_t warm_up_budget)
-        : flame_(flame), stream_(stream), warm_up_left_(warm_up_budget)
-    {
+std::atomic<bool>& narrow_lanes()
+{
+    static std::atomic<bool> narrow{narrow_from_environment()};
+    return narrow;
+}
+
+WalkSlot walk_slot(const XFRM& slot)
+{
+    WalkSlot walk{{slot.c[0][0], slot.c[1][0], slot.c[2][0], slot.c[0][1], slot.c[1][1], slot.c[2][1]},
+                  slot.color,
+                  {}};
+    std::copy(std::begin(slot.var), std::end(slot.var), walk.weight);
+    return walk;
+}
+
+// Walker w of chunk c draws from stream c · kWalkers + w of its seed and image.
+WalkStreams chunk_streams(ChunkId id)
+{
+    WalkStreams streams;
+    for (int w = 0; w < kWalkers; w++) {
+        const SampleStream stream(id.seed, id.image, id.chunk * kWalkers + std::uint64_t(w));
+        for (int word = 0; word < 4; word++)
+            streams.state[word][w] = stream.state(word);
     }
-
-    // A fresh random point, warmed up; false once the warm-up budget is spent.
-    bool restart()
-    {
-        while (warm_up_left_ >= kWarmUp) {
-            warm_up_left_ -= kWarmUp;
-            point_[0] = stream_.unit() * 2 - 1;
-            point_[1] = stream_.unit() * 2 - 1;
-            point_[2] = stream_.unit();
-            int i = 0;
-            while (i < kWarmUp && !escaped(point_)) {
-                step();
-                i++;
-            }
-            if (i == kWarmUp && !escaped(point_))
-                return true;
-        }
-        return false;
-    }
-
-    void step() { xform_point(flame_.slots[flame_.table[stream_.below(100)]], point_); }
-
-    const double* point() const { return point_; }
-
-private:
-    const FlameSnapshot& flame_;
-    SampleStream& stream_;
-    std::uint64_t warm_up_left_;
-    double point_[3] = {0, 0, 0};
-};
+    return streams;
+}
 
 }  // namespace
+
+void set_lane_path(LanePath path)
+{
+    narrow_lanes() = path == LanePath::narrow;
+}
+
+bool wide_lanes()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return !narrow_lanes() && __builtin_cpu_supports("avx2");
+#else
+    return false;  // the walkers' two builds differ only in x86 instruction sets
+#endif
+}
 
 FlameSnapshot snapshot_flame()
 {
@@ -101,23 +74,46 @@ FlameSnapshot snapshot_flame()
     return flame;
 }
 
-std::size_t sample_chunk(const FlameSnapshot& flame, Grid grid, SampleStream& stream, std::uint64_t samples,
-                         HitRecord* hits)
+// The view and grid as the walk maps points to cells, as the pass maps them
+// to pixels: scaled by the reciprocal of the view's extent, truncated, the far
+// edges clamped to the last column and row.
+WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
 {
-    const CellMap map(flame.view, grid);
-    Walk walk(flame, stream, samples + kWarmUp);
-    HitRecord* next = hits;
-    if (!walk.restart())
-        return 0;
-    for (std::uint64_t n = 0; n < samples; n++) {
-        if (escaped(walk.point()) && !walk.restart())
-            break;
-        walk.step();
-        const double* point = walk.point();
-        if (map.inside(point))
-            *next++ = hit_record(map.cell(point), colour_slot(point[2]));
+    WalkPlan plan{};
+    unsigned variations = 0;
+    for (int entry = 0; entry < kTableEntries; entry++) {
+        const XFRM& slot = flame.slots[flame.table[entry]];
+        if (entry == 0 || flame.table[entry] != flame.table[entry - 1]) {
+            plan.slots[plan.slot_count] = walk_slot(slot);
+            plan.from[plan.slot_count++] = double(entry) * 0x1.0p32;
+        }
+        for (int k = 0; k < kVariations; k++)
+            if (slot.var[k] > 0)
+                variations |= 1u << k;
     }
-    return static_cast<std::size_t>(next - hits);
+    for (int k = 0; k < kVariations; k++)
+        if (variations >> k & 1)
+            plan.variation_list[plan.variation_count++] = k;
+    const DRECT& view = flame.view;
+    plan.left = view.left;
+    plan.top = view.top;
+    plan.right = view.right;
+    plan.bottom = view.bottom;
+    plan.size_x = 1 / (view.right - view.left);
+    plan.size_y = 1 / (view.bottom - view.top);
+    plan.columns = static_cast<double>(grid.columns);
+    plan.rows = static_cast<double>(grid.rows);
+    plan.last_column = grid.columns - 1;
+    plan.last_row = grid.rows - 1;
+    return plan;
+}
+
+std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits)
+{
+    const WalkStreams streams = chunk_streams(id);
+    if (wide_lanes())
+        return walk_chunk_avx2(plan, streams, samples, hits);
+    return walk_chunk_sse2(plan, streams, samples, hits);
 }
 
 }  // namespace velk

@@ -8,6 +8,7 @@
 #include "VelkFlameSS.h"
 #include "histogram.h"
 #include "sample_stream.h"
+#include "walk_plan.h"
 
 namespace velk {
 
@@ -29,13 +30,32 @@ struct Grid {
     std::int64_t rows;
 };
 
-// Runs `samples` iterations of flame after a warm-up, drawing from stream,
-// and writes a record to hits (room for `samples`) for every point inside the
-// view; returns how many it wrote. A point that
-// leaves the ±1000000 box starts again from a fresh random point and a new
-// warm-up, neither counted; a chunk that has spent as many warm-up iterations
-// as samples gives up (the flame escapes as fast as it is restarted).
-std::size_t sample_chunk(const FlameSnapshot& flame, Grid grid, SampleStream& stream, std::uint64_t samples,
-                         HitRecord* hits);
+// Which walkers sample_chunk() runs: the widest the processor has (AVX2), or
+// the SSE2 ones every x86-64 has. Both give the same records; the narrow path
+// is there to show it. VELK_NARROW_LANES=1 in the environment starts narrow.
+enum class LanePath { widest, narrow };
+void set_lane_path(LanePath path);
+// True while sample_chunk() runs the AVX2 walkers.
+bool wide_lanes();
+
+// Which stream a chunk draws from: its seed, image and index.
+struct ChunkId {
+    std::uint32_t seed;
+    std::uint32_t image;
+    std::uint64_t chunk;
+};
+
+// The flame and grid laid out for the walkers.
+WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid);
+
+// Runs `samples` counted iterations of the planned flame on the chunk's
+// kWalkers walkers, each with its own stream of (seed, image, chunk), and
+// writes a record to hits (room for `samples`) for every point inside the
+// view, round by round, walker by walker; returns how many it wrote. A walker
+// whose point leaves the ±1000000 box starts again from a fresh random point
+// and a new warm-up, neither counted; a chunk whose warm-ups have cost as many
+// iterations as its samples gives up (the flame escapes as fast as it is
+// restarted).
+std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits);
 
 }  // namespace velk

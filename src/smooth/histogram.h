@@ -62,7 +62,7 @@ public:
     // hits ahead: the cells are scattered over a buffer far larger than the caches.
     void add_all(const HitRecord* first, const HitRecord* last, const std::uint8_t (*colours)[3])
     {
-        constexpr std::ptrdiff_t kAhead = 16;
+        constexpr std::ptrdiff_t kAhead = 48;
         for (const HitRecord* hit = first; hit != last; hit++) {
             if (last - hit > kAhead)
                 __builtin_prefetch(&cells_[hit[kAhead] >> 8], 1);
@@ -92,7 +92,7 @@ public:
     // does; false if any of their cells reached the cap.
     bool add_all_shared(const HitRecord* first, const HitRecord* last, const std::uint8_t (*colours)[3])
     {
-        constexpr std::ptrdiff_t kAhead = 16;
+        constexpr std::ptrdiff_t kAhead = 48;
         bool below_cap = true;
         for (const HitRecord* hit = first; hit != last; hit++) {
             if (last - hit > kAhead)

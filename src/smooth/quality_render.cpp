@@ -1,5 +1,7 @@
-// The --quality render's threads. Each thread samples the next chunk and adds
-// its hits atomically to the shared histogram: whole numbers, so the sums do
+// The --quality render's threads. Each thread samples the next chunk, sorts
+// its hits by tile of cells (stably: a cell's hits keep their order), and adds
+// them tile by tile, atomically, to the shared histogram, so that the scattered
+// additions stay within a few MiB at a time: whole numbers, so the sums do
 // not depend on the order, unless a cell reaches its cap, where the order
 // decides which hits it keeps. Then, and always on one thread, the chunks are
 // added in order instead: sampled in batches of one chunk per thread, each
@@ -43,6 +45,19 @@ std::uint64_t total_samples(std::int32_t width, std::int32_t height, const Quali
     return std::uint64_t(quality.samples) * std::uint64_t(width) * std::uint64_t(height);
 }
 
+// Hit records a thread's buffer holds: a chunk's, or all samples if fewer.
+std::uint64_t chunk_room(std::uint64_t samples)
+{
+    return std::min(kChunkSamples, samples);
+}
+
+// Threads beyond one per chunk would have nothing to sample.
+std::int32_t used_threads(std::int32_t threads, std::uint64_t samples)
+{
+    const std::uint64_t chunks = (samples + kChunkSamples - 1) / kChunkSamples;
+    return static_cast<std::int32_t>(std::clamp<std::uint64_t>(chunks, 1, std::uint64_t(threads)));
+}
+
 // Asks for the histogram in 2 MiB pages: hits land all over it, and with 4 KiB
 // pages nearly every one would also miss the address translation cache. The
 // memory is fresh from the system and untouched, so the pages can be large
@@ -58,17 +73,27 @@ void advise_huge_pages(void* start, std::size_t bytes)
 
 }  // namespace
 
-std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
-                                   std::int32_t threads)
+QualityMemory quality_memory(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                             std::int32_t threads)
 {
     const std::uint64_t s = std::uint64_t(quality.supersample);
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    const std::uint64_t histogram = pixels * s * s * kCellBytes;
-    const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
-    const std::uint64_t images = 2 * pixels * sizeof(std::uint32_t); // this render's and the screen saver's
-    const std::uint64_t per_thread = 2 * kChunkSamples * sizeof(HitRecord) // hit records, grown by doubling
+    QualityMemory memory{};
+    memory.histogram = pixels * s * s * kCellBytes;
+    memory.threads = used_threads(threads, total_samples(width, height, quality));
+    const std::uint64_t per_thread = 2 * chunk_room(total_samples(width, height, quality)) * sizeof(HitRecord)
                                      + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
-    return histogram + intermediate + images + std::uint64_t(threads) * per_thread;
+    memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
+    const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
+    const std::uint64_t images = 3 * pixels * sizeof(std::uint32_t); // this render's and the screen saver's two
+    memory.rest = intermediate + images;
+    return memory;
+}
+
+std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
+                                   std::int32_t threads)
+{
+    return quality_memory(width, height, quality, threads).total();
 }
 
 std::int32_t quality_threads(const QualityOptions& quality)
@@ -80,7 +105,8 @@ std::int32_t quality_threads(const QualityOptions& quality)
 }
 
 QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality)
-    : width_(width), height_(height), quality_(quality), threads_(quality_threads(quality)),
+    : width_(width), height_(height), quality_(quality),
+      threads_(used_threads(quality_threads(quality), total_samples(width, height, quality))),
       histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
       intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
@@ -90,12 +116,13 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
     tone_ = ToneParams{1, quality.brightness, quality.gamma, quality.vibrancy};
     const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
     advise_huge_pages(histogram_.row(0), cells * kCellBytes);
-    band_scale_ = double(threads_) / double(cells);
+    tiles_ = static_cast<std::size_t>(cells / kTileCells + 1);
     for (ChunkHits& hits : hits_) {
-        hits.sampled.resize(kChunkSamples);
-        hits.banded.resize(kChunkSamples);
+        hits.sampled.resize(chunk_room(samples_));
+        hits.banded.resize(chunk_room(samples_));
+        hits.tile_starts.resize(tiles_ + 1);
+        hits.cursors.resize(tiles_);
         hits.starts.resize(static_cast<std::size_t>(threads_) + 1);
-        hits.cursors.resize(static_cast<std::size_t>(threads_));
     }
 }
 
@@ -121,6 +148,7 @@ void QualityRenderer::start(const FlameSnapshot& flame, std::uint32_t seed, std:
         clear_histogram();
     used_ = true;
     flame_ = flame;
+    plan_ = plan_walk(flame, Grid{histogram_.columns(), histogram_.rows()});
     seed_ = seed;
     image_ = image;
     next_chunk_ = 0;
@@ -183,10 +211,11 @@ bool QualityRenderer::add_shared(std::uint64_t end)
     std::atomic<std::uint64_t> landed{0};
     std::atomic<bool> below_cap{true};
     in_parallel(threads_, [&](std::int32_t t) {
-        std::vector<HitRecord>& hits = hits_[static_cast<std::size_t>(t)].sampled;
+        ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
         for (std::uint64_t chunk = next_chunk++; chunk < end && below_cap; chunk = next_chunk++) {
-            const std::size_t count = sample(chunk, hits.data());
-            if (!histogram_.add_all_shared(hits.data(), hits.data() + count, colours))
+            const std::size_t count = sample(chunk, hits.sampled.data());
+            sort_into_tiles(hits, count);
+            if (!histogram_.add_all_shared(hits.banded.data(), hits.banded.data() + count, colours))
                 below_cap = false;
             landed += count;
         }
@@ -204,7 +233,7 @@ void QualityRenderer::add_in_order(std::uint64_t end)
         const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), end - first));
         in_parallel(batch, [&](std::int32_t t) {
             ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
-            sort_into_bands(hits, sample(first + std::uint64_t(t), hits.sampled.data()));
+            sort_into_tiles(hits, sample(first + std::uint64_t(t), hits.sampled.data()));
         });
         in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch)); });
         for (std::int32_t t = 0; t < batch; t++)
@@ -221,33 +250,27 @@ void QualityRenderer::expose()
 
 std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
 {
-    SampleStream stream(seed_, image_, chunk);
-    const Grid grid{histogram_.columns(), histogram_.rows()};
     const std::uint64_t count = std::min(kChunkSamples, samples_ - chunk * kChunkSamples);
-    return sample_chunk(flame_, grid, stream, count, hits);
+    return sample_chunk(plan_, ChunkId{seed_, image_, chunk}, count, hits);
 }
 
-// A counting sort on the band, which keeps each band's hits in sampling order.
-void QualityRenderer::sort_into_bands(ChunkHits& hits, std::size_t count) const
+// A counting sort on the tile, which keeps each cell's hits in sampling order;
+// band b starts at tile tiles · b / bands.
+void QualityRenderer::sort_into_tiles(ChunkHits& hits, std::size_t count) const
 {
-    const std::size_t bands = hits.cursors.size();
-    const auto band_of = [&](HitRecord hit) {
-        const auto band = static_cast<std::size_t>(static_cast<double>(hit >> 8) * band_scale_);
-        return band < bands ? band : bands - 1;
-    };
-    std::fill(hits.starts.begin(), hits.starts.end(), 0);
-    if (bands == 1) { // one band: the hits as they are
-        hits.starts[1] = count;
-        hits.sampled.swap(hits.banded);
-        return;
-    }
+    const auto tile_of = [](HitRecord hit) { return static_cast<std::size_t>((hit >> 8) / kTileCells); };
+    std::vector<std::size_t>& at = hits.tile_starts;
+    std::fill(at.begin(), at.end(), 0);
     for (std::size_t i = 0; i < count; i++)
-        hits.starts[band_of(hits.sampled[i]) + 1]++;
-    for (std::size_t b = 0; b < bands; b++)
-        hits.starts[b + 1] += hits.starts[b];
-    std::copy(hits.starts.begin(), hits.starts.end() - 1, hits.cursors.begin());
+        at[tile_of(hits.sampled[i]) + 1]++;
+    for (std::size_t t = 0; t < tiles_; t++)
+        at[t + 1] += at[t];
+    std::copy(at.begin(), at.end() - 1, hits.cursors.begin());
     for (std::size_t i = 0; i < count; i++)
-        hits.banded[hits.cursors[band_of(hits.sampled[i])]++] = hits.sampled[i];
+        hits.banded[hits.cursors[tile_of(hits.sampled[i])]++] = hits.sampled[i];
+    const std::size_t bands = hits.starts.size() - 1;
+    for (std::size_t b = 0; b <= bands; b++)
+        hits.starts[b] = at[tiles_ * b / bands];
 }
 
 void QualityRenderer::merge_band(int band, std::size_t chunks)

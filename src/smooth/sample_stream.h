@@ -31,6 +31,9 @@ public:
         return result;
     }
 
+    // Word i (0 to 3) of the generator's state.
+    std::uint64_t state(int i) const { return state_[i]; }
+
     // A uniform real in [0, 1), from the top 53 bits.
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
 

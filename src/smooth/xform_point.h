@@ -1,4 +1,5 @@
-// One step of a flame's chaos game, written out plainly: the colour update,
+// One step of a flame's chaos game for one point, by the walkers' rules
+// (lane_variations.h): the colour update,
 // the affine map and the seven variations in ascending order. For renderers
 // that need no bit-for-bit match with the screen saver's pass loop.
 #pragma once

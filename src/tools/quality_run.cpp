@@ -24,16 +24,23 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr std::uint64_t kMib = 1u << 20;
 
-// The one-line refusal of a render over the limit, or "".
+std::string mib(std::uint64_t bytes)
+{
+    return std::to_string((bytes + kMib - 1) / kMib) + " MiB";
+}
+
+// The one-line refusal of a render over the limit, naming what costs the
+// memory, or "".
 std::string memory_error(const Options& options, std::int32_t threads)
 {
-    const std::uint64_t bytes = quality_memory_bytes(options.width, options.height, options.quality, threads);
-    if (bytes <= options.quality.max_memory_mib * kMib)
+    const QualityMemory memory = quality_memory(options.width, options.height, options.quality, threads);
+    if (memory.total() <= options.quality.max_memory_mib * kMib)
         return "";
-    return "--quality at " + std::to_string(options.width) + "x" + std::to_string(options.height)
-           + " with --supersample " + std::to_string(options.quality.supersample) + " needs "
-           + std::to_string((bytes + kMib - 1) / kMib) + " MiB, over the limit of "
-           + std::to_string(options.quality.max_memory_mib) + " MiB (raise it with --max-memory)";
+    return "--quality at " + std::to_string(options.width) + "x" + std::to_string(options.height) + " needs "
+           + mib(memory.total()) + ", over the limit of " + std::to_string(options.quality.max_memory_mib)
+           + " MiB (raise it with --max-memory): " + mib(memory.histogram) + " of histogram (--supersample "
+           + std::to_string(options.quality.supersample) + "), " + mib(memory.thread_buffers) + " for "
+           + std::to_string(memory.threads) + " threads (--threads), " + mib(memory.rest) + " of filter rows and images";
 }
 
 // The renderer, its buffers allocated. Throws OutOfMemory naming the render.

@@ -149,6 +149,7 @@ struct Unwritable {
 // mounted in the program's own mount namespace.
 TEST(RenderFaults, FindsUnwritableOutputsBeforeRendering)
 {
+    RUN_AS_ROOT();
     const Unwritable cases[] = {
         {"a missing directory", "../missing/flame.png", "out/flame-001.png: No such file or directory"},
         {"a read-only file system", "../ro/flame.png", "out/flame-001.png: Read-only file system"},
@@ -187,11 +188,12 @@ struct SharedLink {
 
 // The kernel's rule for links in sticky, world-writable directories, for the
 // links the program follows itself: another user's link there is not
-// followed; the directory owner's and the program's own are. (Run as root, as
-// the tests are: the directory and links change owners.) A file an image
+// followed; the directory owner's and the program's own are. (As root: the
+// directory and links change owners.) A file an image
 // replaces keeps its mode.
 TEST(RenderFaults, FollowsNoLinkOfAnotherUserInASharedDirectory)
 {
+    RUN_AS_ROOT();
     const uid_t self = ::geteuid();
     const SharedLink cases[] = {
         {01777, self, kNobody, false},
@@ -285,6 +287,7 @@ TEST(RenderFaults, TheHiddenNameFallbackLeavesOnlyCompleteImages)
 // process id (each is process 1 of a namespace of its own) still writes.
 TEST(RenderFaults, AKilledRunsHiddenFileDoesNotStopTheNextRun)
 {
+    RUN_AS_ROOT();
     TempDir dir;
     const WithoutUnnamedFiles hidden;
     ChildSetup setup;

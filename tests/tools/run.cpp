@@ -1,7 +1,10 @@
 // Child processes and scratch directories for the end-to-end tests.
 #include "run.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -182,3 +185,23 @@ std::string read_file(const std::string& path)
     contents << file.rdbuf();
     return contents.str();
 }
+
+void run_this_test_as_root()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (std::system("sudo -n true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root, and sudo would ask for a password (run the tests as root, or through scripts/test.sh)";
+    const std::string command = "sudo -n -- '" + self + "' --gtest_filter='" + test->test_suite_name() + "." +
+                                test->name() + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0) << "as root:\n" << output;
+    } else {
+        ADD_FAILURE() << "cannot run " << command;
+    }
+}
+

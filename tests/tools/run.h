@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 struct RunResult {
     int exit_code = -1;   // -1 if it did not exit normally
@@ -69,3 +70,20 @@ private:
 
 // The whole contents of a file.
 std::string read_file(const std::string& path);
+
+// Runs the current test again through sudo, never asking for a password, and
+// takes its outcome as this test's: for the cases that change owners or make
+// namespaces, when the tests are run by someone who is not root. Skips, saying
+// why, when sudo would ask.
+void run_this_test_as_root();
+
+// At the top of a test that needs root: as root it goes on; otherwise the test
+// runs again through sudo and this run ends here.
+#define RUN_AS_ROOT()                \
+    do {                             \
+        if (::geteuid() != 0) {      \
+            run_this_test_as_root(); \
+            return;                  \
+        }                            \
+    } while (0)
+

@@ -1,0 +1,74 @@
+// The seven variations on lanes: the smooth renderer's one statement of the
+// flame's rules (the screen saver's pass states them for its exact engine, and
+// a test holds the two to the same hand-worked cases).
+#pragma once
+
+#include "lane_math.h"
+
+namespace velk {
+inline namespace VELK_LANE_TARGET {
+
+// atan2 is only taken outside the ±1e-10 square, where it is defined.
+template <class V>
+inline auto outside_angle_guard(V tx, V ty)
+{
+    constexpr double kGuard = 1e-10;
+    return (tx < -kGuard) | (tx > kGuard) | (ty < -kGuard) | (ty > kGuard);
+}
+
+// The angle of (tx, ty) measured from the y axis, 0 inside the guard square.
+template <class V>
+inline V guarded_angle(V tx, V ty)
+{
+    return lane_detail::pick(outside_angle_guard(tx, ty), lane_atan2(tx, ty), V{});
+}
+
+// Variation k of (tx, ty), into (nx, ny), lane by lane.
+template <class V>
+inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
+{
+    using lane_detail::pick;
+    switch (k) {
+    case 0: // linear
+        nx = tx;
+        ny = ty;
+        break;
+    case 1: { // sinusoidal
+        V unused;
+        lane_sincos(tx, nx, unused);
+        lane_sincos(ty, ny, unused);
+        break;
+    }
+    case 2: { // spherical
+        const V r2 = tx * tx + ty * ty + 1e-6;
+        nx = tx / r2;
+        ny = ty / r2;
+        break;
+    }
+    case 3: { // swirl
+        V c1, c2;
+        lane_sincos(tx * tx + ty * ty, c1, c2);
+        nx = c1 * tx - c2 * ty;
+        ny = c2 * tx + c1 * ty;
+        break;
+    }
+    case 4: { // horseshoe
+        V c1, c2;
+        lane_sincos(guarded_angle(tx, ty), c1, c2);
+        nx = c1 * tx - c2 * ty;
+        ny = c2 * tx + c1 * ty;
+        break;
+    }
+    case 5: // polar
+        nx = guarded_angle(tx, ty) * 0.3183098861837907;
+        ny = lane_sqrt(tx * tx + ty * ty) - 1;
+        break;
+    default: // bent: doubles a negative x, halves a negative y
+        nx = pick(tx < 0, tx * 2, tx);
+        ny = pick(ty < 0, ty * 0.5, ty);
+        break;
+    }
+}
+
+}  // namespace VELK_LANE_TARGET
+}  // namespace velk

@@ -1,0 +1,253 @@
+// The chaos game on kWalkers walkers at once, one per lane. Included once per
+// instruction set (lane_walk_sse2.cpp, lane_walk_avx2.cpp): the same source,
+// the same IEEE operations lane by lane, so the same hits on either.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lane_variations.h"
+#include "walk_plan.h"
+
+namespace velk {
+inline namespace VELK_LANE_TARGET {
+
+namespace lane_walk_detail {
+
+// Walkers go through the step in groups as wide as the processor's vectors
+// (wider generic vectors would have their comparisons taken apart lane by lane).
+constexpr int kWidth = VELK_LANE_WIDTH;
+constexpr int kGroups = kWalkers / kWidth;
+static_assert(kGroups * kWidth == kWalkers, "whole groups of walkers");
+
+using Doubles = LaneTypes<kWidth>::Doubles;
+using Mask = LaneTypes<kWidth>::Mask;
+typedef std::uint64_t Words __attribute__((vector_size(kWidth * sizeof(double))));
+
+// Iterations run, unplotted and uncounted, before a fresh point's first hit.
+constexpr int kWarmUp = 20;
+
+inline Words rotate(Words value, int bits)
+{
+    return value << bits | value >> (64 - bits);
+}
+
+inline std::uint64_t rotate(std::uint64_t value, int bits)
+{
+    return value << bits | value >> (64 - bits);
+}
+
+// A group of walkers' points, colour coordinates and streams (xoshiro256**).
+struct Group {
+    Doubles x, y, colour;
+    Words s0, s1, s2, s3;
+
+    // The next 64 random bits of every walker's stream in the group.
+    Words next()
+    {
+        const Words times5 = (s1 << 2) + s1;
+        const Words rotated = rotate(times5, 7);
+        const Words result = (rotated << 3) + rotated;
+        const Words t = s1 << 17;
+        s2 ^= s0;
+        s3 ^= s1;
+        s1 ^= s2;
+        s0 ^= s3;
+        s2 ^= t;
+        s3 = rotate(s3, 45);
+        return result;
+    }
+
+    // The next 64 bits of walker i's stream alone.
+    std::uint64_t next(int i)
+    {
+        const std::uint64_t result = rotate(s1[i] * 5, 7) * 9;
+        const std::uint64_t t = s1[i] << 17;
+        s2[i] ^= s0[i];
+        s3[i] ^= s1[i];
+        s1[i] ^= s2[i];
+        s0[i] ^= s3[i];
+        s2[i] ^= t;
+        s3[i] = rotate(s3[i], 45);
+        return result;
+    }
+
+    // A uniform real in [0, 1) from walker i's stream, from the top 53 bits.
+    double unit(int i) { return static_cast<double>(next(i) >> 11) * 0x1.0p-53; }
+
+    // A fresh random point for walker i: x, then y in [−1, 1), then colour.
+    void scatter(int i)
+    {
+        x[i] = unit(i) * 2 - 1;
+        y[i] = unit(i) * 2 - 1;
+        colour[i] = unit(i);
+    }
+};
+
+// The numbers of the slot each walker drew, one lane each.
+struct Drawn {
+    Doubles affine[6];
+    Doubles colour;
+    Doubles weight[kWalkVariations];
+};
+
+// Every walker draws an entry of the selection table: the top 32 bits of its
+// next random word times 100, over 2^32. The table's runs are in order, so the
+// slot is the last run whose first entry the draw reaches.
+inline void draw_slots(const WalkPlan& plan, Group& walkers, Drawn& drawn)
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const Words high = walkers.next() >> 32;
+    const Doubles draw = ((Doubles)(high | (Words{} + 0x4330000000000000ull)) - kTwo52) * 100.0; // exact
+    const WalkSlot& first = plan.slots[0];
+    for (int j = 0; j < 6; j++)
+        drawn.affine[j] = Doubles{} + first.affine[j];
+    drawn.colour = Doubles{} + first.colour;
+    for (int v = 0; v < plan.variation_count; v++)
+        drawn.weight[plan.variation_list[v]] = Doubles{} + first.weight[plan.variation_list[v]];
+    for (int run = 1; run < plan.slot_count; run++) {
+        const Mask reached = draw >= plan.from[run];
+        const WalkSlot& slot = plan.slots[run];
+        for (int j = 0; j < 6; j++)
+            drawn.affine[j] = reached ? Doubles{} + slot.affine[j] : drawn.affine[j];
+        drawn.colour = reached ? Doubles{} + slot.colour : drawn.colour;
+        for (int v = 0; v < plan.variation_count; v++) {
+            const int k = plan.variation_list[v];
+            drawn.weight[k] = reached ? Doubles{} + slot.weight[k] : drawn.weight[k];
+        }
+    }
+}
+
+// One step of every walker: colour halfway to the slot's, the affine map,
+// the weighted sum of the variations whose weight is above 0.
+inline void step(const WalkPlan& plan, Group& walkers)
+{
+    Drawn drawn;
+    draw_slots(plan, walkers, drawn);
+    walkers.colour = (walkers.colour + drawn.colour) * 0.5;
+    const Doubles tx = drawn.affine[0] * walkers.x + drawn.affine[1] * walkers.y + drawn.affine[2];
+    const Doubles ty = drawn.affine[3] * walkers.x + drawn.affine[4] * walkers.y + drawn.affine[5];
+    Doubles nx{}, ny{};
+    for (int v = 0; v < plan.variation_count; v++) {
+        const int k = plan.variation_list[v];
+        Doubles vx, vy;
+        lane_vary(k, tx, ty, vx, vy);
+        const Mask weighted = drawn.weight[k] > 0.0;
+        // A point's sums start at +0 and never become −0, so adding +0 in the
+        // lanes that skip variation k leaves them as they are.
+        nx += weighted ? drawn.weight[k] * vx : Doubles{};
+        ny += weighted ? drawn.weight[k] * vy : Doubles{};
+    }
+    walkers.x = nx;
+    walkers.y = ny;
+}
+
+// x truncated toward zero, for 0 <= x < 2^52.
+inline Doubles truncated(Doubles x)
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const Doubles rounded = (x + kTwo52) - kTwo52;
+    return rounded > x ? rounded - 1.0 : rounded;
+}
+
+// Where each walker's point stands after a step: escaped from the ±1000000
+// box (or not a number), inside the view, and there its hit record: the cell
+// (the far edges clamped to the last column and row) times 256 plus the
+// palette slot of its colour coordinate.
+struct Placed {
+    Mask escaped;
+    Mask inside;
+    Words hit;
+};
+
+inline Placed place(const WalkPlan& plan, const Group& walkers)
+{
+    constexpr double kEscape = 1000000.0;
+    constexpr double kTwo52 = 4503599627370496.0;
+    Placed placed;
+    const Doubles x = walkers.x;
+    const Doubles y = walkers.y;
+    placed.escaped = ~((lane_detail::magnitude(x) <= kEscape) & (lane_detail::magnitude(y) <= kEscape));
+    placed.inside = (plan.left <= x) & (x <= plan.right) & (plan.top <= y) & (y <= plan.bottom);
+    const Doubles column = truncated(placed.inside ? plan.columns * (x - plan.left) * plan.size_x : Doubles{});
+    const Doubles row = truncated(placed.inside ? plan.rows * (y - plan.top) * plan.size_y : Doubles{});
+    const auto last_row = static_cast<double>(plan.last_row);
+    const auto last_column = static_cast<double>(plan.last_column);
+    const Doubles cell = (row < last_row ? row : Doubles{} + last_row) * (last_column + 1)
+                         + (column < last_column ? column : Doubles{} + last_column);
+    const Doubles scaled = walkers.colour * 256.0;
+    const Doubles slot = truncated(scaled > 0.0 ? scaled : Doubles{});
+    const Doubles hit = cell * 256.0 + (slot < 255.0 ? slot : Doubles{} + 255.0);
+    placed.hit = (Words)(hit + kTwo52) - (Words{} + 0x4330000000000000ull); // exact below 2^52
+    return placed;
+}
+
+}  // namespace lane_walk_detail
+
+// See walk_chunk_sse2() in walk_plan.h.
+inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
+                              std::uint64_t* hits)
+{
+    using namespace lane_walk_detail;
+    Group groups[kGroups];
+    for (int i = 0; i < kWalkers; i++) {
+        Group& group = groups[i / kWidth];
+        const int lane = i % kWidth;
+        group.s0[lane] = streams.state[0][i];
+        group.s1[lane] = streams.state[1][i];
+        group.s2[lane] = streams.state[2][i];
+        group.s3[lane] = streams.state[3][i];
+    }
+    // Fresh points cost a warm-up each; a chunk whose walkers spend as many
+    // warm-up iterations as it has samples gives up (the flame escapes as fast
+    // as it is restarted).
+    std::uint64_t warm_up_left = samples + std::uint64_t{kWarmUp} * kWalkers;
+    int warm[kWalkers];
+    for (int i = 0; i < kWalkers; i++) {
+        groups[i / kWidth].scatter(i % kWidth);
+        warm[i] = kWarmUp;
+        warm_up_left -= kWarmUp;
+    }
+    std::uint64_t* next = hits;
+    std::uint64_t counted = 0;
+    int warming = kWalkers;
+    Placed placed[kGroups];
+    while (counted < samples) {
+        bool any_escaped = false;
+        for (int g = 0; g < kGroups; g++) {
+            step(plan, groups[g]);
+            placed[g] = place(plan, groups[g]);
+            any_escaped |= lane_detail::any(placed[g].escaped);
+        }
+        if (!any_escaped && warming == 0 && samples - counted >= kWalkers) {
+            for (int i = 0; i < kWalkers; i++) { // every walker counts: keep those in the view
+                *next = placed[i / kWidth].hit[i % kWidth];
+                next += placed[i / kWidth].inside[i % kWidth] & 1;
+            }
+            counted += kWalkers;
+            continue;
+        }
+        for (int i = 0; i < kWalkers && counted < samples; i++) {
+            const Placed& at = placed[i / kWidth];
+            const int lane = i % kWidth;
+            if (at.escaped[lane]) {
+                if (warm_up_left < kWarmUp)
+                    return static_cast<std::size_t>(next - hits);
+                warm_up_left -= kWarmUp;
+                groups[i / kWidth].scatter(lane);
+                warming += warm[i] == 0;
+                warm[i] = kWarmUp;
+            } else if (warm[i] > 0) {
+                warming -= --warm[i] == 0;
+            } else {
+                counted++;
+                if (at.inside[lane])
+                    *next++ = at.hit[lane];
+            }
+        }
+    }
+    return static_cast<std::size_t>(next - hits);
+}
+
+}  // namespace VELK_LANE_TARGET
+}  // namespace velk

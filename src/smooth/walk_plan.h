@@ -1,0 +1,53 @@
+// A flame laid out for the lane walkers: plain numbers only, so that the
+// walkers built for each instruction set share nothing else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velk {
+
+// Walkers per chunk, whatever the lane width: each has its own stream, and the
+// chunk's hits come round by round, walker by walker, on every processor.
+constexpr int kWalkers = 8;
+
+constexpr int kWalkVariations = 7;
+constexpr int kTableEntries = 100;
+
+// One slot's numbers in the order a step uses them.
+struct WalkSlot {
+    double affine[6]; // x' = a0·x + a1·y + a2, y' = a3·x + a4·y + a5
+    double colour;
+    double weight[kWalkVariations];
+};
+
+struct WalkPlan {
+    // The selection table as runs of one slot, in table order: run j's slot
+    // is drawn when 100 · (32 random bits) reaches from[j] (its first entry
+    // times 2^32) and not the next run's.
+    WalkSlot slots[kTableEntries];
+    double from[kTableEntries];
+    int slot_count;
+    int variation_list[kWalkVariations]; // the variations some slot weights above 0, ascending
+    int variation_count;
+    double left, top, right, bottom;
+    double size_x, size_y;         // reciprocals of the view's width and height
+    double columns, rows;
+    std::int64_t last_column, last_row;
+};
+
+// Where one chunk's walkers start: the four words of each walker's stream.
+struct WalkStreams {
+    std::uint64_t state[4][kWalkers];
+};
+
+// Runs `samples` counted iterations of the plan's flame on the chunk's
+// walkers and writes a hit record (cell × 256 + colour slot) to hits (room for
+// `samples`) for every point inside the view; returns how many it wrote. The
+// same records from either: SSE2 (any x86-64) or AVX2.
+std::size_t walk_chunk_sse2(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
+                            std::uint64_t* hits);
+std::size_t walk_chunk_avx2(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
+                            std::uint64_t* hits);
+
+}  // namespace velk

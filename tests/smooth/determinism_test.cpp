@@ -1,0 +1,71 @@
+// The smooth render's bytes depend on the flame, seed, image, size and quality
+// options alone: not on the thread count, nor on which walkers (SSE2 or AVX2)
+// the processor runs.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "flame_sampler.h"
+#include "quality_render.h"
+
+namespace {
+
+using namespace velk;
+
+// Three slots that use all seven variations between them.
+FlameSnapshot every_variation()
+{
+    FlameSnapshot flame{};
+    const double affine[3][6] = {{0.6, -0.3, 0.2, 0.3, 0.6, -0.1},
+                                 {-0.5, 0.2, -0.4, 0.4, 0.5, 0.3},
+                                 {0.4, 0.5, 0.1, -0.5, 0.4, 0.2}};
+    const double weights[3][kVariations] = {{0.5, 0, 0, 0.3, 0, 0, 0.2},
+                                            {0, 0.6, 0, 0, 0.4, 0, 0},
+                                            {0.4, 0, 0.3, 0, 0, 0.3, 0}};
+    for (int j = 0; j < 3; j++) {
+        XFRM& slot = flame.slots[j];
+        slot.c[0][0] = affine[j][0];
+        slot.c[1][0] = affine[j][1];
+        slot.c[2][0] = affine[j][2];
+        slot.c[0][1] = affine[j][3];
+        slot.c[1][1] = affine[j][4];
+        slot.c[2][1] = affine[j][5];
+        slot.color = j / 2.0;
+        for (int k = 0; k < kVariations; k++)
+            slot.var[k] = weights[j][k];
+    }
+    for (int i = 0; i < 100; i++)
+        flame.table[i] = i < 40 ? 0 : i < 70 ? 1 : 2;
+    flame.paletteindex = 3;
+    flame.view = DRECT{-1.6, 1.6, -1.2, 1.2};
+    return flame;
+}
+
+TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
+{
+    const FlameSnapshot flame = every_variation();
+    render::QualityOptions quality;
+    quality.samples = 700; // 64 × 48 × 700: three chunks, the last one partial
+    static_assert(700ull * 64 * 48 > 2 * render::kChunkSamples, "several chunks");
+    for (bool transparent : {false, true}) {
+        quality.transparent = transparent;
+        std::vector<std::uint32_t> first;
+        for (LanePath path : {LanePath::narrow, LanePath::widest}) {
+            set_lane_path(path);
+            EXPECT_EQ(wide_lanes(), path == LanePath::widest) << "this processor runs the AVX2 walkers";
+            for (std::int32_t threads = 1; threads <= 3; threads++) {
+                quality.threads = threads;
+                render::QualityRenderer renderer(64, 48, quality);
+                const std::vector<std::uint32_t>& image = renderer.render(flame, 11, 4);
+                ASSERT_TRUE(renderer.lit());
+                if (first.empty())
+                    first = image;
+                EXPECT_TRUE(image == first) << threads << " threads, " << (path == LanePath::narrow ? "SSE2" : "AVX2")
+                                            << ", transparent " << transparent;
+            }
+        }
+    }
+    set_lane_path(LanePath::widest);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The renderer's own sine, cosine, arctangent and square root against the C
+// library: within 2 ULP on hard arguments and dense sweeps, and the same bits
+// in every lane width.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "lane_math.h"
+
+namespace {
+
+using velk::LaneTypes;
+
+constexpr double kMaxUlps = 2;
+constexpr double kPi = 3.141592653589793;
+
+// The number of doubles from a to b: 0 for the same value (or both NaN).
+double ulps_between(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b) ? 0 : std::numeric_limits<double>::infinity();
+    const auto ordered = [](double v) {
+        std::int64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits < 0 ? -(bits & INT64_MAX) : bits;
+    };
+    return std::fabs(double(ordered(a) - ordered(b)));
+}
+
+double sin1(double x)
+{
+    return velk::lane_sin(LaneTypes<2>::Doubles{x, 0})[0];
+}
+
+double cos1(double x)
+{
+    return velk::lane_cos(LaneTypes<2>::Doubles{x, 0})[0];
+}
+
+double atan2_1(double y, double x)
+{
+    return velk::lane_atan2(LaneTypes<2>::Doubles{y, 1}, LaneTypes<2>::Doubles{x, 1})[0];
+}
+
+std::vector<double> hard_angles()
+{
+    std::vector<double> angles = {0.0, -0.0, 5e-324, -5e-324, 1e-300, 1e-200, 1e-10, -1e-10, 2e-10, 1e-8, 0.5, 0.7853981633974483,
+                                  0.7853981633974484, 1e6, -1e6, 2e12, 1e13, 1e14, 1125899906842623.0, -1125899906842623.0};
+    for (int k = -64; k <= 64; k++) { // the doubles nearest multiples of π/2 and their neighbours
+        const double multiple = k * (kPi / 2);
+        angles.insert(angles.end(), {multiple, std::nextafter(multiple, 1e300), std::nextafter(multiple, -1e300)});
+    }
+    for (double k : {1e5, 1e9, 3e12, 1e14, 7e14}) {
+        const double multiple = std::nearbyint(k) * (kPi / 2);
+        angles.insert(angles.end(), {multiple, std::nextafter(multiple, 1e300), std::nextafter(multiple, -1e300)});
+    }
+    return angles;
+}
+
+// Magnitudes from 2^-60 to 2^49 and a dense run around the first turns.
+std::vector<double> swept_angles()
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<double> angles;
+    for (int i = 0; i < 200000; i++)
+        angles.push_back(std::ldexp(unit(random), i % 110 - 60));
+    for (int i = 0; i < 200000; i++)
+        angles.push_back(unit(random) * 20);
+    return angles;
+}
+
+TEST(LaneMath, SineAndCosineWithinTwoUlpOnHardAndSweptArguments)
+{
+    for (const std::vector<double>& angles : {hard_angles(), swept_angles()}) {
+        for (double x : angles) {
+            ASSERT_LE(ulps_between(sin1(x), std::sin(x)), kMaxUlps) << "sin " << x;
+            ASSERT_LE(ulps_between(cos1(x), std::cos(x)), kMaxUlps) << "cos " << x;
+        }
+    }
+}
+
+TEST(LaneMath, SineKeepsTheSignOfZeroAndRefusesWhatItCannotReduce)
+{
+    EXPECT_TRUE(std::signbit(sin1(-0.0)));
+    EXPECT_FALSE(std::signbit(sin1(0.0)));
+    EXPECT_EQ(cos1(-0.0), 1.0);
+    for (double x : {1125899906842624.0, -1e300, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        EXPECT_TRUE(std::isnan(sin1(x))) << x;
+        EXPECT_TRUE(std::isnan(cos1(x))) << x;
+    }
+}
+
+TEST(LaneMath, ArctangentWithinTwoUlpOnHardAndSweptArguments)
+{
+    const double b = 0.41421356237309503; // tan(π/8), where the reduction changes
+    struct Case {
+        double y, x;
+    };
+    std::vector<Case> cases = {
+        {0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {0.0, 1.0}, {-0.0, -1.0}, {1.0, 0.0}, {-1.0, -0.0},
+        {1e-10, 1e-10}, {-1e-10, 1e-10}, {2e-10, 0.0}, {0.0, -2e-10}, {2e-10, -2e-10}, {-2e-10, 1e-10},
+        {5e-324, 1.0}, {1.0, 5e-324}, {1e-300, -1e-300}, {1e300, 3e299}, {-1e300, -1e-300}, {1.0, 1.0}, {-1.0, 1.0},
+        {b, 1.0}, {std::nextafter(b, 1.0), 1.0}, {std::nextafter(b, 0.0), -1.0}, {1.0, b}, {-1.0, -b}, {b, -1.0},
+    };
+    std::mt19937_64 random(14);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 300000; i++) {
+        const double y = std::ldexp(unit(random), i % 60 - 30);
+        const double x = i % 3 ? std::ldexp(unit(random), i % 50 - 25) : y * (b + unit(random) * 1e-3);
+        cases.push_back({y, x});
+    }
+    for (const Case& c : cases)
+        ASSERT_LE(ulps_between(atan2_1(c.y, c.x), std::atan2(c.y, c.x)), kMaxUlps) << c.y << ", " << c.x;
+}
+
+TEST(LaneMath, SquareRootIsExact)
+{
+    for (double x : {0.0, -0.0, 5e-324, 2.0, 3e-20, 1e300, 0.5})
+        EXPECT_EQ(ulps_between(velk::lane_sqrt(LaneTypes<2>::Doubles{x, x})[1], std::sqrt(x)), 0) << x;
+    EXPECT_TRUE(std::isnan(velk::lane_sqrt(LaneTypes<2>::Doubles{-1.0, 0})[0]));
+}
+
+// Every function on lanes of width n over the sweep, lane i given argument
+// i, n + i, 2n + i, ...: the results laid out in argument order.
+template <int n>
+std::vector<double> in_lanes(const std::vector<double>& arguments)
+{
+    using V = typename LaneTypes<n>::Doubles;
+    std::vector<double> results;
+    for (std::size_t first = 0; first + n <= arguments.size(); first += n) {
+        V x, y;
+        for (int i = 0; i < n; i++) {
+            x[i] = arguments[first + std::size_t(i)];
+            y[i] = arguments[arguments.size() - 1 - first - std::size_t(i)];
+        }
+        V sine, cosine;
+        velk::lane_sincos(x, sine, cosine);
+        const V angle = velk::lane_atan2(y, x);
+        const V root = velk::lane_sqrt(x * x);
+        for (int i = 0; i < n; i++)
+            results.insert(results.end(), {sine[i], cosine[i], angle[i], root[i]});
+    }
+    return results;
+}
+
+TEST(LaneMath, EveryLaneWidthGivesTheSameBits)
+{
+    const std::vector<double> arguments = swept_angles();
+    const std::vector<double> two = in_lanes<2>(arguments);
+    const std::vector<double> four = in_lanes<4>(arguments);
+    const std::vector<double> eight = in_lanes<8>(arguments);
+    ASSERT_EQ(two.size(), eight.size());
+    EXPECT_EQ(std::memcmp(two.data(), four.data(), two.size() * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(two.data(), eight.data(), two.size() * sizeof(double)), 0);
+}
+
+}  // namespace

@@ -59,12 +59,13 @@ std::int32_t SmoothCycle::operator()(Platform& platform)
 }
 
 // The image's 25 plain passes, drawn where nobody sees them. If the window
-// has a new size, the renderer for it is made, and its histogram touched on
-// the other core meanwhile and on both once the passes are done, so the
-// image's first shape does not wait for the system's pages.
+// has a new size and the renderer more than one thread, the renderer for it
+// is made, and its histogram touched on another core meanwhile and on both
+// once the passes are done, so the image's first shape does not wait for the
+// system's pages.
 void SmoothCycle::choose_flame(Platform& platform)
 {
-    if (renderer_ && width_ == xres && height_ == yres) {
+    if ((renderer_ && width_ == xres && height_ == yres) || render::quality_threads(quality_) == 1) {
         run_passes(platform);
         return;
     }

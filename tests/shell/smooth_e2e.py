@@ -20,6 +20,9 @@ from e2e import Display, Failure, HostWindow, Program, check, wait_for
 
 SEED = "11"
 DENSITY = "40"  # samples per pixel: a few chunks at 640x480, so the image grows in steps
+# The growth watched by screenshots: enough chunks at 640x480 that the image takes
+# many steps, however fast the walkers are, while the screenshots come slowly.
+GROWTH_DENSITY = "400"
 
 
 def distinct_shades(pixels):
@@ -53,7 +56,7 @@ def case_standalone(args):
     entries, shown in several growing pictures, held, then the next image; a
     key ends it."""
     display = Display(24)
-    program = Program(args.program, display.env, "--smooth", "--seed", SEED, "--density", DENSITY,
+    program = Program(args.program, display.env, "--smooth", "--seed", SEED, "--density", GROWTH_DENSITY,
                       "--hold", "8")
     try:
         seen = watch_growth(display, program, still=4.0)

@@ -37,6 +37,20 @@ std::vector<std::uint32_t> tone_image(const Histogram& histogram, const TonePara
     return pixels;
 }
 
+// A flame whose every point lands on (0, 0), in the middle of its view: two
+// linear slots taken in turn, the second of colour 1.
+FlameSnapshot one_point_flame()
+{
+    FlameSnapshot dot{};
+    dot.slots[0].var[0] = 1;
+    dot.slots[1].var[0] = 1;
+    dot.slots[1].color = 1;
+    for (int i = 0; i < 100; i++)
+        dot.table[i] = i % 2;
+    dot.view = DRECT{-1, 1, -1, 1};
+    return dot;
+}
+
 struct ToneCase {
     const char* what;
     Cell cell;
@@ -174,13 +188,7 @@ TEST(QualityExposure, PutsTheMedianAtTheKneeAndTheTopAtFullLight)
 // chunk and a short one.
 TEST(QualityCalibration, OneCellFlameTakesItsBudgetAndLightsItsPixelByHand)
 {
-    FlameSnapshot dot{};
-    dot.slots[0].var[0] = 1;
-    dot.slots[1].var[0] = 1;
-    dot.slots[1].color = 1;
-    for (int i = 0; i < 100; i++)
-        dot.table[i] = i % 2;
-    dot.view = DRECT{-1, 1, -1, 1};
+    const FlameSnapshot dot = one_point_flame();
     QualityOptions quality;
     quality.samples = 50000;
     for (std::int32_t threads : {1, 2}) {
@@ -458,13 +466,7 @@ TEST(QualityGrowth, GrowsInStepsToTheWholeRender)
         EXPECT_EQ(grown(steps, spiral, 4, 1), expected) << threads << " threads";
         EXPECT_EQ(grown(steps, spiral, 4, 2), expected) << threads << " threads, again";
     }
-    FlameSnapshot dot{};
-    dot.slots[0].var[0] = 1;
-    dot.slots[1].var[0] = 1;
-    dot.slots[1].color = 1;
-    for (int i = 0; i < 100; i++)
-        dot.table[i] = i % 2;
-    dot.view = DRECT{-1, 1, -1, 1};
+    const FlameSnapshot dot = one_point_flame();
     quality.samples = 1100000; // 4 × 4 pixels: the centre cell fills up with the 16th chunk
     quality.supersample = 1;
     quality.threads = 1;

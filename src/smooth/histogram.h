@@ -20,9 +20,6 @@ struct Cell {
 // A cell stops taking hits at this count, so 255 × count still fits 32 bits.
 constexpr std::uint32_t kCellCap = 1u << 24;
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && sizeof(Cell) == 16,
-              "Histogram::add_shared() adds to a cell as two 64-bit words");
-
 // What a histogram costs per cell.
 constexpr std::uint64_t kCellBytes = sizeof(Cell);
 
@@ -35,10 +32,34 @@ inline HitRecord hit_record(std::uint64_t cell, std::uint32_t slot)
     return cell << 8 | slot;
 }
 
+// Cells in a tile of the histogram: 2^16 cells are 1 MiB, which a core's
+// cache holds while the tile takes a batch of hits.
+constexpr int kTileShift = 16;
+constexpr std::uint64_t kTileCells = std::uint64_t{1} << kTileShift;
+
+// A hit as its tile holds it: the cell's index within the tile times 256 plus
+// the colour slot, the low bits of its HitRecord.
+using TileHit = std::uint32_t;
+
+inline std::size_t tile_of(HitRecord hit)
+{
+    return static_cast<std::size_t>(hit >> (kTileShift + 8));
+}
+
+inline TileHit tile_hit(HitRecord hit)
+{
+    return static_cast<TileHit>(hit & ((kTileCells << 8) - 1));
+}
+
+// Asks for memory in 2 MiB pages where it is aligned to them: hits land all
+// over a histogram, and with 4 KiB pages nearly every one would also miss
+// the address translation cache. Only advice: nothing changes if it is not taken.
+void advise_huge_pages(void* start, std::size_t bytes);
+
 class Histogram {
 public:
-    // columns × rows empty cells, from memory the system hands out zeroed:
-    // its pages are touched only as hits land.
+    // columns × rows empty cells, from memory the system hands out zeroed
+    // in large pages: they are touched only as hits land.
     Histogram(std::int64_t columns, std::int64_t rows);
 
     // Empties rows first to last − 1.
@@ -70,34 +91,28 @@ public:
         }
     }
 
-    // Adds the hit as add() does, but atomically, so that threads may add to
-    // the same cells at once: while no cell reaches the cap no hit is lost and
-    // no sum wraps, so the sums do not depend on the order. Returns false once
-    // the hit's cell has reached the cap (the order of its hits then matters).
-    bool add_shared(HitRecord hit, const std::uint8_t (*colours)[3])
-    {
-        // Count and red, green and blue are two 64-bit words on a
-        // little-endian machine; below the cap no half carries into the next.
-        using Word = std::uint64_t __attribute__((may_alias));
-        Word* words = reinterpret_cast<Word*>(&cells_[hit >> 8]);
-        if (static_cast<std::uint32_t>(__atomic_load_n(&words[0], __ATOMIC_RELAXED)) >= kCellCap)
-            return false;
-        const std::uint8_t* rgb = colours[hit & 0xFF];
-        const std::uint64_t before = __atomic_fetch_add(&words[0], 1 | std::uint64_t{rgb[0]} << 32, __ATOMIC_RELAXED);
-        __atomic_fetch_add(&words[1], rgb[1] | std::uint64_t{rgb[2]} << 32, __ATOMIC_RELAXED);
-        return static_cast<std::uint32_t>(before) + 1 < kCellCap;
-    }
-
-    // add_shared() for hits first to last − 1, fetched ahead as add_all()
-    // does; false if any of their cells reached the cap.
-    bool add_all_shared(const HitRecord* first, const HitRecord* last, const std::uint8_t (*colours)[3])
+    // Adds hits first to last − 1 of tile `tile` as add_all() does, one
+    // thread per tile at a time. False if any of their cells is full: below
+    // the cap the sums do not depend on the order of the hits.
+    bool add_tile(std::size_t tile, const TileHit* first, const TileHit* last, const std::uint8_t (*colours)[3])
     {
         constexpr std::ptrdiff_t kAhead = 48;
+        Cell* cells = cells_.get() + tile * kTileCells;
         bool below_cap = true;
-        for (const HitRecord* hit = first; hit != last; hit++) {
+        for (const TileHit* hit = first; hit != last; hit++) {
             if (last - hit > kAhead)
-                __builtin_prefetch(&cells_[hit[kAhead] >> 8], 1);
-            below_cap &= add_shared(*hit, colours);
+                __builtin_prefetch(&cells[hit[kAhead] >> 8], 1);
+            Cell& cell = cells[*hit >> 8];
+            if (cell.count >= kCellCap - 1) {
+                below_cap = false;
+                if (cell.count == kCellCap)
+                    continue;
+            }
+            const std::uint8_t* rgb = colours[*hit & 0xFF];
+            cell.count++;
+            cell.red += rgb[0];
+            cell.green += rgb[1];
+            cell.blue += rgb[2];
         }
         return below_cap;
     }

@@ -1,21 +1,18 @@
 // The --quality render's threads. Each thread samples the next chunk, sorts
-// its hits by tile of cells (stably: a cell's hits keep their order), and adds
-// them tile by tile, atomically, to the shared histogram, so that the scattered
-// additions stay within a few MiB at a time: whole numbers, so the sums do
-// not depend on the order, unless a cell reaches its cap, where the order
-// decides which hits it keeps. Then, and always on one thread, the chunks are
-// added in order instead: sampled in batches of one chunk per thread, each
-// batch's hits added band by band, every thread one band of cells, the chunks
-// in index order, so each cell sees its hits in the same order whatever the
-// thread count. Tone mapping and filtering split the rows.
+// its hits by tile of cells (stably: a cell's hits keep their order) and
+// appends them to the tiles' bins, each full bin added to the shared
+// histogram under its tile's lock: whole numbers, so the sums do not depend on
+// the order, unless a cell reaches its cap, where the order decides which hits
+// it keeps. Then the chunks are added in order instead: sampled in batches of
+// one chunk per thread, each batch's hits appended to the bins in chunk order,
+// every thread a band of tiles, so each cell sees its hits in the same order
+// whatever the thread count. Tone mapping and filtering split the rows.
 #include "quality_render.h"
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
-
-#include <sys/mman.h>
 
 #include "preview_develop.h"
 
@@ -58,19 +55,6 @@ std::int32_t used_threads(std::int32_t threads, std::uint64_t samples)
     return static_cast<std::int32_t>(std::clamp<std::uint64_t>(chunks, 1, std::uint64_t(threads)));
 }
 
-// Asks for the histogram in 2 MiB pages: hits land all over it, and with 4 KiB
-// pages nearly every one would also miss the address translation cache. The
-// memory is fresh from the system and untouched, so the pages can be large
-// from the first hit. Only advice: nothing changes if it is not taken.
-void advise_huge_pages(void* start, std::size_t bytes)
-{
-    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 QualityMemory quality_memory(std::int32_t width, std::int32_t height, const QualityOptions& quality,
@@ -78,10 +62,12 @@ QualityMemory quality_memory(std::int32_t width, std::int32_t height, const Qual
 {
     const std::uint64_t s = std::uint64_t(quality.supersample);
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    const std::uint64_t samples = total_samples(width, height, quality);
     QualityMemory memory{};
     memory.histogram = pixels * s * s * kCellBytes;
-    memory.threads = used_threads(threads, total_samples(width, height, quality));
-    const std::uint64_t per_thread = 2 * chunk_room(total_samples(width, height, quality)) * sizeof(HitRecord)
+    memory.bins = TileBins::bytes(pixels * s * s, chunk_room(samples));
+    memory.threads = used_threads(threads, samples);
+    const std::uint64_t per_thread = chunk_room(samples) * (sizeof(HitRecord) + sizeof(TileHit))
                                      + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
     memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
     const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
@@ -109,20 +95,18 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
       threads_(used_threads(quality_threads(quality), total_samples(width, height, quality))),
       histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
+      bins_(std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows()),
+            chunk_room(total_samples(width, height, quality))),
       intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
       samples_(total_samples(width, height, quality)), chunks_((samples_ + kChunkSamples - 1) / kChunkSamples)
 {
     tone_ = ToneParams{1, quality.brightness, quality.gamma, quality.vibrancy};
-    const std::uint64_t cells = std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows());
-    advise_huge_pages(histogram_.row(0), cells * kCellBytes);
-    tiles_ = static_cast<std::size_t>(cells / kTileCells + 1);
     for (ChunkHits& hits : hits_) {
         hits.sampled.resize(chunk_room(samples_));
-        hits.banded.resize(chunk_room(samples_));
-        hits.tile_starts.resize(tiles_ + 1);
-        hits.cursors.resize(tiles_);
-        hits.starts.resize(static_cast<std::size_t>(threads_) + 1);
+        hits.tiled.resize(chunk_room(samples_));
+        hits.tile_starts.resize(bins_.tiles() + 1);
+        hits.cursors.resize(bins_.tiles());
     }
 }
 
@@ -197,16 +181,16 @@ void QualityRenderer::accumulate(const FlameSnapshot& flame, std::uint32_t seed,
 
 void QualityRenderer::clear_histogram()
 {
+    bins_.clear();
     in_parallel(threads_, [&](std::int32_t t) {
         histogram_.clear(share(histogram_.rows(), t, threads_), share(histogram_.rows(), t + 1, threads_));
     });
 }
 
-// Every thread takes the next chunk to sample, up to end, and adds its hits
-// straight into the shared histogram. False if a cell reached the cap.
+// Every thread takes the next chunk to sample, up to end, and appends its
+// hits to the bins; then the bins are added. False if a cell reached the cap.
 bool QualityRenderer::add_shared(std::uint64_t end)
 {
-    const auto& colours = palette[flame_.paletteindex];
     std::atomic<std::uint64_t> next_chunk{next_chunk_};
     std::atomic<std::uint64_t> landed{0};
     std::atomic<bool> below_cap{true};
@@ -215,17 +199,18 @@ bool QualityRenderer::add_shared(std::uint64_t end)
         for (std::uint64_t chunk = next_chunk++; chunk < end && below_cap; chunk = next_chunk++) {
             const std::size_t count = sample(chunk, hits.sampled.data());
             sort_into_tiles(hits, count);
-            if (!histogram_.add_all_shared(hits.banded.data(), hits.banded.data() + count, colours))
+            if (!append_tiles(hits, 0, bins_.tiles()))
                 below_cap = false;
             landed += count;
         }
     });
     hits_landed_ += landed;
     next_chunk_ = end;
-    return below_cap;
+    return below_cap && flush_bins();
 }
 
-// Batches of one chunk per thread, each added band by band in chunk order.
+// Batches of one chunk per thread, each thread appending every chunk's hits
+// for its band of tiles, in chunk order; then the bins are added.
 void QualityRenderer::add_in_order(std::uint64_t end)
 {
     for (; next_chunk_ < end; next_chunk_ += std::uint64_t(threads_)) {
@@ -235,11 +220,19 @@ void QualityRenderer::add_in_order(std::uint64_t end)
             ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
             sort_into_tiles(hits, sample(first + std::uint64_t(t), hits.sampled.data()));
         });
-        in_parallel(threads_, [&](std::int32_t band) { merge_band(band, static_cast<std::size_t>(batch)); });
+        const std::size_t tiles = bins_.tiles();
+        const auto band_start = [&](std::size_t count, std::int32_t band) {
+            return static_cast<std::size_t>(share(static_cast<std::int64_t>(count), band, threads_));
+        };
+        in_parallel(threads_, [&](std::int32_t band) {
+            for (std::int32_t t = 0; t < batch; t++)
+                append_tiles(hits_[static_cast<std::size_t>(t)], band_start(tiles, band), band_start(tiles, band + 1));
+        });
         for (std::int32_t t = 0; t < batch; t++)
-            hits_landed_ += hits_[static_cast<std::size_t>(t)].starts.back();
+            hits_landed_ += hits_[static_cast<std::size_t>(t)].tile_starts.back();
     }
     next_chunk_ = end;
+    flush_bins();
 }
 
 // The exposure the histogram as it stands asks for.
@@ -254,33 +247,48 @@ std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
     return sample_chunk(plan_, ChunkId{seed_, image_, chunk}, count, hits);
 }
 
-// A counting sort on the tile, which keeps each cell's hits in sampling order;
-// band b starts at tile tiles · b / bands.
+// A counting sort on the tile, which keeps each cell's hits in sampling order.
 void QualityRenderer::sort_into_tiles(ChunkHits& hits, std::size_t count) const
 {
-    const auto tile_of = [](HitRecord hit) { return static_cast<std::size_t>((hit >> 8) / kTileCells); };
     std::vector<std::size_t>& at = hits.tile_starts;
     std::fill(at.begin(), at.end(), 0);
     for (std::size_t i = 0; i < count; i++)
         at[tile_of(hits.sampled[i]) + 1]++;
-    for (std::size_t t = 0; t < tiles_; t++)
+    for (std::size_t t = 0; t + 1 < at.size(); t++)
         at[t + 1] += at[t];
     std::copy(at.begin(), at.end() - 1, hits.cursors.begin());
     for (std::size_t i = 0; i < count; i++)
-        hits.banded[hits.cursors[tile_of(hits.sampled[i])]++] = hits.sampled[i];
-    const std::size_t bands = hits.starts.size() - 1;
-    for (std::size_t b = 0; b <= bands; b++)
-        hits.starts[b] = at[tiles_ * b / bands];
+        hits.tiled[hits.cursors[tile_of(hits.sampled[i])]++] = tile_hit(hits.sampled[i]);
 }
 
-void QualityRenderer::merge_band(int band, std::size_t chunks)
+// Appends the chunk's hits of tiles first to last − 1 to their bins; false if
+// a cell reached the cap.
+bool QualityRenderer::append_tiles(const ChunkHits& hits, std::size_t first, std::size_t last)
 {
     const auto& colours = palette[flame_.paletteindex];
-    const auto b = static_cast<std::size_t>(band);
-    for (std::size_t t = 0; t < chunks; t++) {
-        const HitRecord* banded = hits_[t].banded.data();
-        histogram_.add_all(banded + hits_[t].starts[b], banded + hits_[t].starts[b + 1], colours);
+    bool below_cap = true;
+    for (std::size_t tile = first; tile < last; tile++) {
+        const std::size_t from = hits.tile_starts[tile];
+        const std::size_t to = hits.tile_starts[tile + 1];
+        if (from != to)
+            below_cap &= bins_.append(tile, hits.tiled.data() + from, hits.tiled.data() + to, histogram_, colours);
     }
+    return below_cap;
+}
+
+// Adds every bin to the histogram, the threads taking tiles in turn; false if
+// a cell reached the cap.
+bool QualityRenderer::flush_bins()
+{
+    const auto& colours = palette[flame_.paletteindex];
+    std::atomic<std::size_t> next_tile{0};
+    std::atomic<bool> below_cap{true};
+    in_parallel(threads_, [&](std::int32_t) {
+        for (std::size_t tile = next_tile++; tile < bins_.tiles(); tile = next_tile++)
+            if (!bins_.flush(tile, histogram_, colours))
+                below_cap = false;
+    });
+    return below_cap;
 }
 
 void QualityRenderer::filter_across()

@@ -10,13 +10,10 @@
 #include "flame_sampler.h"
 #include "histogram.h"
 #include "quality_options.h"
+#include "tile_bins.h"
 #include "tone_map.h"
 
 namespace velk::render {
-
-// Cells in a tile: a chunk's hits are added tile by tile, so that the
-// scattered additions stay within a few MiB of memory at a time.
-constexpr std::uint64_t kTileCells = std::uint64_t{1} << 18;
 
 // Counted samples per chunk: the budget is cut into chunks of this size, each
 // with its own stream, whatever the thread count.
@@ -26,16 +23,17 @@ constexpr std::uint64_t kChunkSamples = 1u << 20;
 constexpr double kFilterSigma = 0.5;
 
 // What a quality render of width × height needs at its peak with `threads`
-// threads asked for, by part: its histogram, the threads' hit buffers (no
-// more threads than chunks, each buffer as large as a chunk or the whole
-// budget if smaller), and the rest (the filter's rows, the render's image and
-// the screen saver's two).
+// threads asked for, by part: its histogram and the bins of hits waiting for
+// its tiles, the threads' hit buffers (no more threads than chunks, each
+// buffer as large as a chunk or the whole budget if smaller), and the rest
+// (the filter's rows, the render's image and the screen saver's two).
 struct QualityMemory {
     std::uint64_t histogram;
+    std::uint64_t bins;
     std::uint64_t thread_buffers;
     std::int32_t threads; // the threads the render uses
     std::uint64_t rest;
-    std::uint64_t total() const { return histogram + thread_buffers + rest; }
+    std::uint64_t total() const { return histogram + bins + thread_buffers + rest; }
 };
 QualityMemory quality_memory(std::int32_t width, std::int32_t height, const QualityOptions& quality,
                              std::int32_t threads);
@@ -47,16 +45,13 @@ std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, cons
 // The thread count the options ask for: --threads, or one per core.
 std::int32_t quality_threads(const QualityOptions& quality);
 
-// One thread's last chunk: its hits as sampled, then sorted, stably, by tile
-// of kTileCells cells (tile t's hits from banded[tile_starts[t]]), and the
-// tiles grouped into one band of cells per thread: band b is banded[starts[b]]
-// to banded[starts[b + 1]].
+// One thread's last chunk: its hits as sampled, then sorted, stably, by tile:
+// tile t's hits are tiled[tile_starts[t]] to tiled[tile_starts[t + 1]].
 struct ChunkHits {
     std::vector<HitRecord> sampled;
-    std::vector<HitRecord> banded;
+    std::vector<TileHit> tiled;
     std::vector<std::size_t> tile_starts;
     std::vector<std::size_t> cursors;
-    std::vector<std::size_t> starts;
 };
 
 class QualityRenderer {
@@ -111,7 +106,8 @@ private:
     void expose();
     std::size_t sample(std::uint64_t chunk, HitRecord* hits) const;
     void sort_into_tiles(ChunkHits& hits, std::size_t count) const;
-    void merge_band(int band, std::size_t chunks);
+    bool append_tiles(const ChunkHits& hits, std::size_t first, std::size_t last);
+    bool flush_bins();
 
     std::int32_t width_;
     std::int32_t height_;
@@ -121,7 +117,7 @@ private:
     ToneParams tone_;
     Kernel kernel_;
     std::vector<ChunkHits> hits_;       // one per thread: the chunk it sampled last
-    std::size_t tiles_;                 // tiles of kTileCells cells over the histogram
+    TileBins bins_;                     // hits waiting for their tiles
     std::unique_ptr<float[]> intermediate_; // filtered across, not yet down
     std::vector<std::uint32_t> pixels_;
     FlameSnapshot flame_{};             // the image being accumulated

@@ -1,6 +1,6 @@
 // The lane walkers' speed, without the histogram: ns per counted sample on
-// one core (thread CPU time), SSE2 against AVX2, over images 1 to 5 of seeds
-// 7 and 13 at 1920x1080 --supersample 3.
+// one core (thread CPU time), SSE2, AVX2 and AVX-512 (those the processor
+// has), over images 1 to 5 of seeds 7 and 13 at 1920x1080 --supersample 3.
 //   walk_bench [CHUNKS [SAMPLES]]    (default 8 chunks of 2^20 samples per flame and path;
 //                                     fewer samples for a run under callgrind)
 #include <cstdio>
@@ -32,28 +32,35 @@ int main(int argc, char** argv)
 {
     const int chunks = argc > 1 ? std::atoi(argv[1]) : 8;
     const std::uint64_t samples = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : velk::render::kChunkSamples;
-    double total[2] = {0, 0};
+    const int paths = static_cast<int>(velk::widest_lane_path()) + 1;
+    double total[3] = {0, 0, 0};
     int flames = 0;
-    std::printf("seed image variations   SSE2 ns/sample  AVX2 ns/sample\n");
+    std::printf("seed image variations");
+    for (int path = 0; path < paths; path++)
+        std::printf("  %7s ns/sample", velk::lane_path_name(velk::LanePath(path)));
+    std::printf("\n");
     for (std::uint32_t seed : {7u, 13u}) {
         velk::render::FlameSequence sequence(1920, 1080, seed);
         sequence.next();
         for (std::uint32_t image = 1; image <= 5; image++) {
             sequence.next();
             const velk::WalkPlan plan = velk::plan_walk(velk::snapshot_flame(), velk::Grid{1920 * 3, 1080 * 3});
-            double ns[2];
-            for (int path = 0; path < 2; path++) {
-                velk::set_lane_path(path == 0 ? velk::LanePath::narrow : velk::LanePath::widest);
-                ns[path] = ns_per_sample(plan, seed, image, chunks, samples);
-                total[path] += ns[path];
-            }
             unsigned variations = 0;
             for (int v = 0; v < plan.variation_count; v++)
                 variations |= 1u << plan.variation_list[v];
-            std::printf("%4u %5u     0x%02x      %8.1f        %8.1f\n", seed, image, variations, ns[0], ns[1]);
+            std::printf("%4u %5u     0x%02x   ", seed, image, variations);
+            for (int path = 0; path < paths; path++) {
+                velk::set_lane_path(velk::LanePath(path));
+                const double ns = ns_per_sample(plan, seed, image, chunks, samples);
+                total[path] += ns;
+                std::printf("  %17.1f", ns);
+            }
+            std::printf("\n");
             flames++;
         }
     }
-    std::printf("mean                  %8.1f        %8.1f   (AVX2 %s)\n", total[0] / flames, total[1] / flames,
-                velk::wide_lanes() ? "used" : "not available: both SSE2");
+    std::printf("mean                  ");
+    for (int path = 0; path < paths; path++)
+        std::printf("  %17.1f", total[path] / flames);
+    std::printf("\n");
 }

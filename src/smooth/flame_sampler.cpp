@@ -21,10 +21,21 @@ bool narrow_from_environment()
     return narrow && std::strcmp(narrow, "1") == 0;
 }
 
-std::atomic<bool>& narrow_lanes()
+LanePath processor_lanes()
 {
-    static std::atomic<bool> narrow{narrow_from_environment()};
-    return narrow;
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+        return LanePath::avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return LanePath::avx2;
+#endif
+    return LanePath::sse2; // elsewhere the builds differ in nothing but their vector width
+}
+
+std::atomic<LanePath>& chosen_lanes()
+{
+    static std::atomic<LanePath> chosen{narrow_from_environment() ? LanePath::sse2 : processor_lanes()};
+    return chosen;
 }
 
 WalkSlot walk_slot(const XFRM& slot)
@@ -50,18 +61,26 @@ WalkStreams chunk_streams(ChunkId id)
 
 }  // namespace
 
-void set_lane_path(LanePath path)
+LanePath widest_lane_path()
 {
-    narrow_lanes() = path == LanePath::narrow;
+    static const LanePath widest = processor_lanes();
+    return widest;
 }
 
-bool wide_lanes()
+void set_lane_path(LanePath path)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    return !narrow_lanes() && __builtin_cpu_supports("avx2");
-#else
-    return false;  // the walkers' two builds differ only in x86 instruction sets
-#endif
+    chosen_lanes() = std::min(path, widest_lane_path());
+}
+
+LanePath lane_path()
+{
+    return chosen_lanes();
+}
+
+const char* lane_path_name(LanePath path)
+{
+    constexpr const char* kNames[] = {"SSE2", "AVX2", "AVX-512"};
+    return kNames[static_cast<int>(path)];
 }
 
 FlameSnapshot snapshot_flame()
@@ -111,9 +130,14 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
 std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits)
 {
     const WalkStreams streams = chunk_streams(id);
-    if (wide_lanes())
+    switch (lane_path()) {
+    case LanePath::avx512:
+        return walk_chunk_avx512(plan, streams, samples, hits);
+    case LanePath::avx2:
         return walk_chunk_avx2(plan, streams, samples, hits);
-    return walk_chunk_sse2(plan, streams, samples, hits);
+    default:
+        return walk_chunk_sse2(plan, streams, samples, hits);
+    }
 }
 
 }  // namespace velk

@@ -30,13 +30,19 @@ struct Grid {
     std::int64_t rows;
 };
 
-// Which walkers sample_chunk() runs: the widest the processor has (AVX2), or
-// the SSE2 ones every x86-64 has. Both give the same records; the narrow path
-// is there to show it. VELK_NARROW_LANES=1 in the environment starts narrow.
-enum class LanePath { widest, narrow };
+// Which walkers sample_chunk() runs: SSE2, which every x86-64 has, AVX2 or
+// AVX-512. All give the same records; the narrower ones are there to show it.
+// The widest the processor has runs, or SSE2 with VELK_NARROW_LANES=1 in the
+// environment.
+enum class LanePath { sse2, avx2, avx512 };
+// The widest walkers this processor runs.
+LanePath widest_lane_path();
+// Runs path's walkers from now on, or the widest the processor has if narrower.
 void set_lane_path(LanePath path);
-// True while sample_chunk() runs the AVX2 walkers.
-bool wide_lanes();
+// The walkers sample_chunk() runs now.
+LanePath lane_path();
+// "SSE2", "AVX2" or "AVX-512".
+const char* lane_path_name(LanePath path);
 
 // Which stream a chunk draws from: its seed, image and index.
 struct ChunkId {

@@ -44,10 +44,12 @@ struct WalkStreams {
 // Runs `samples` counted iterations of the plan's flame on the chunk's
 // walkers and writes a hit record (cell × 256 + colour slot) to hits (room for
 // `samples`) for every point inside the view; returns how many it wrote. The
-// same records from either: SSE2 (any x86-64) or AVX2.
+// same records from each: SSE2 (any x86-64), AVX2 or AVX-512.
 std::size_t walk_chunk_sse2(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
                             std::uint64_t* hits);
 std::size_t walk_chunk_avx2(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
                             std::uint64_t* hits);
+std::size_t walk_chunk_avx512(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
+                              std::uint64_t* hits);
 
 }  // namespace velk

@@ -3,6 +3,7 @@
 // the processor runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "flame_sampler.h"
@@ -50,9 +51,13 @@ TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
     for (bool transparent : {false, true}) {
         quality.transparent = transparent;
         std::vector<std::uint32_t> first;
-        for (LanePath path : {LanePath::narrow, LanePath::widest}) {
+        for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
             set_lane_path(path);
-            EXPECT_EQ(wide_lanes(), path == LanePath::widest) << "this processor runs the AVX2 walkers";
+            if (path == LanePath::avx512 && lane_path() != path) {
+                std::printf("AVX-512 walkers not compared: this processor has no AVX-512\n");
+                continue;
+            }
+            EXPECT_EQ(lane_path(), path) << "this processor runs the AVX2 walkers";
             for (std::int32_t threads = 1; threads <= 3; threads++) {
                 quality.threads = threads;
                 render::QualityRenderer renderer(64, 48, quality);
@@ -60,12 +65,12 @@ TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
                 ASSERT_TRUE(renderer.lit());
                 if (first.empty())
                     first = image;
-                EXPECT_TRUE(image == first) << threads << " threads, " << (path == LanePath::narrow ? "SSE2" : "AVX2")
+                EXPECT_TRUE(image == first) << threads << " threads, " << lane_path_name(path)
                                             << ", transparent " << transparent;
             }
         }
     }
-    set_lane_path(LanePath::widest);
+    set_lane_path(widest_lane_path());
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ TEST(WalkStep, VariationsMatchTheSaversPassLaneByLane)
         pass.push_back(pass_value(c.k, c.tx, c.ty));
     check_lanes<2>(cases, pass);
     check_lanes<4>(cases, pass);
+    check_lanes<8>(cases, pass);
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The lane walkers built for AVX-512: all eight walkers in one vector.
+#define VELK_LANE_TARGET avx512
+#define VELK_LANE_WIDTH 8
+#include "lane_walk.h"
+
+std::size_t velk::walk_chunk_avx512(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
+                                    std::uint64_t* hits)
+{
+    return avx512::walk_chunk(plan, streams, samples, hits);
+}

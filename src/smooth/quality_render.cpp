@@ -1,12 +1,12 @@
-// The --quality render's threads. Each thread samples the next chunk, sorts
-// its hits by tile of cells (stably: a cell's hits keep their order) and
-// appends them to the tiles' bins, each full bin added to the shared
-// histogram under its tile's lock: whole numbers, so the sums do not depend on
-// the order, unless a cell reaches its cap, where the order decides which hits
-// it keeps. Then the chunks are added in order instead: sampled in batches of
-// one chunk per thread, each batch's hits appended to the bins in chunk order,
-// every thread a band of tiles, so each cell sees its hits in the same order
-// whatever the thread count. Tone mapping and filtering split the rows.
+// The --quality render's threads. Each thread samples the next chunk and
+// drops its hits into its own bins by tile of cells, each full bin added to
+// the shared histogram under its tile's lock: whole numbers, so the sums do
+// not depend on the order, unless a cell reaches its cap, where the order
+// decides which hits it keeps. Then the chunks are added in order instead:
+// sampled in batches of one chunk per thread, every thread then dropping the
+// batch's hits of its own band of tiles, chunk by chunk, so each cell sees its
+// hits in the same order whatever the thread count. Tone mapping and
+// filtering split the rows.
 #include "quality_render.h"
 
 #include <algorithm>
@@ -65,9 +65,9 @@ QualityMemory quality_memory(std::int32_t width, std::int32_t height, const Qual
     const std::uint64_t samples = total_samples(width, height, quality);
     QualityMemory memory{};
     memory.histogram = pixels * s * s * kCellBytes;
-    memory.bins = TileBins::bytes(pixels * s * s, chunk_room(samples));
     memory.threads = used_threads(threads, samples);
-    const std::uint64_t per_thread = chunk_room(samples) * (sizeof(HitRecord) + sizeof(TileHit))
+    memory.bins = TileBins::bytes(pixels * s * s, chunk_room(samples), memory.threads);
+    const std::uint64_t per_thread = chunk_room(samples) * sizeof(HitRecord)
                                      + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
     memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
     const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
@@ -96,18 +96,14 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
       histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
       bins_(std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows()),
-            chunk_room(total_samples(width, height, quality))),
+            chunk_room(total_samples(width, height, quality)), threads_),
       intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
       samples_(total_samples(width, height, quality)), chunks_((samples_ + kChunkSamples - 1) / kChunkSamples)
 {
     tone_ = ToneParams{1, quality.brightness, quality.gamma, quality.vibrancy};
-    for (ChunkHits& hits : hits_) {
+    for (ChunkHits& hits : hits_)
         hits.sampled.resize(chunk_room(samples_));
-        hits.tiled.resize(chunk_room(samples_));
-        hits.tile_starts.resize(bins_.tiles() + 1);
-        hits.cursors.resize(bins_.tiles());
-    }
 }
 
 const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& flame, std::uint32_t seed,
@@ -187,19 +183,19 @@ void QualityRenderer::clear_histogram()
     });
 }
 
-// Every thread takes the next chunk to sample, up to end, and appends its
-// hits to the bins; then the bins are added. False if a cell reached the cap.
+// Every thread takes the next chunk to sample, up to end, and drops its hits
+// into its bins; then the bins are added. False if a cell reached the cap.
 bool QualityRenderer::add_shared(std::uint64_t end)
 {
+    const auto& colours = palette[flame_.paletteindex];
     std::atomic<std::uint64_t> next_chunk{next_chunk_};
     std::atomic<std::uint64_t> landed{0};
     std::atomic<bool> below_cap{true};
     in_parallel(threads_, [&](std::int32_t t) {
-        ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
+        HitRecord* hits = hits_[static_cast<std::size_t>(t)].sampled.data();
         for (std::uint64_t chunk = next_chunk++; chunk < end && below_cap; chunk = next_chunk++) {
-            const std::size_t count = sample(chunk, hits.sampled.data());
-            sort_into_tiles(hits, count);
-            if (!append_tiles(hits, 0, bins_.tiles()))
+            const std::size_t count = sample(chunk, hits);
+            if (!bins_.drop(t, hits, hits + count, 0, bins_.tiles(), histogram_, colours))
                 below_cap = false;
             landed += count;
         }
@@ -209,27 +205,30 @@ bool QualityRenderer::add_shared(std::uint64_t end)
     return below_cap && flush_bins();
 }
 
-// Batches of one chunk per thread, each thread appending every chunk's hits
-// for its band of tiles, in chunk order; then the bins are added.
+// Batches of one chunk per thread; every thread drops the batch's hits of its
+// band of tiles, chunk by chunk, into its bins; then the bins are added.
 void QualityRenderer::add_in_order(std::uint64_t end)
 {
+    const auto& colours = palette[flame_.paletteindex];
+    const auto band_start = [&](std::int32_t band) {
+        return static_cast<std::size_t>(share(static_cast<std::int64_t>(bins_.tiles()), band, threads_));
+    };
     for (; next_chunk_ < end; next_chunk_ += std::uint64_t(threads_)) {
         const std::uint64_t first = next_chunk_;
         const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), end - first));
         in_parallel(batch, [&](std::int32_t t) {
             ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
-            sort_into_tiles(hits, sample(first + std::uint64_t(t), hits.sampled.data()));
+            hits.count = sample(first + std::uint64_t(t), hits.sampled.data());
         });
-        const std::size_t tiles = bins_.tiles();
-        const auto band_start = [&](std::size_t count, std::int32_t band) {
-            return static_cast<std::size_t>(share(static_cast<std::int64_t>(count), band, threads_));
-        };
         in_parallel(threads_, [&](std::int32_t band) {
-            for (std::int32_t t = 0; t < batch; t++)
-                append_tiles(hits_[static_cast<std::size_t>(t)], band_start(tiles, band), band_start(tiles, band + 1));
+            for (std::int32_t t = 0; t < batch; t++) {
+                const ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
+                bins_.drop(band, hits.sampled.data(), hits.sampled.data() + hits.count, band_start(band),
+                           band_start(band + 1), histogram_, colours);
+            }
         });
         for (std::int32_t t = 0; t < batch; t++)
-            hits_landed_ += hits_[static_cast<std::size_t>(t)].tile_starts.back();
+            hits_landed_ += hits_[static_cast<std::size_t>(t)].count;
     }
     next_chunk_ = end;
     flush_bins();
@@ -247,46 +246,15 @@ std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
     return sample_chunk(plan_, ChunkId{seed_, image_, chunk}, count, hits);
 }
 
-// A counting sort on the tile, which keeps each cell's hits in sampling order.
-void QualityRenderer::sort_into_tiles(ChunkHits& hits, std::size_t count) const
-{
-    std::vector<std::size_t>& at = hits.tile_starts;
-    std::fill(at.begin(), at.end(), 0);
-    for (std::size_t i = 0; i < count; i++)
-        at[tile_of(hits.sampled[i]) + 1]++;
-    for (std::size_t t = 0; t + 1 < at.size(); t++)
-        at[t + 1] += at[t];
-    std::copy(at.begin(), at.end() - 1, hits.cursors.begin());
-    for (std::size_t i = 0; i < count; i++)
-        hits.tiled[hits.cursors[tile_of(hits.sampled[i])]++] = tile_hit(hits.sampled[i]);
-}
-
-// Appends the chunk's hits of tiles first to last − 1 to their bins; false if
-// a cell reached the cap.
-bool QualityRenderer::append_tiles(const ChunkHits& hits, std::size_t first, std::size_t last)
-{
-    const auto& colours = palette[flame_.paletteindex];
-    bool below_cap = true;
-    for (std::size_t tile = first; tile < last; tile++) {
-        const std::size_t from = hits.tile_starts[tile];
-        const std::size_t to = hits.tile_starts[tile + 1];
-        if (from != to)
-            below_cap &= bins_.append(tile, hits.tiled.data() + from, hits.tiled.data() + to, histogram_, colours);
-    }
-    return below_cap;
-}
-
-// Adds every bin to the histogram, the threads taking tiles in turn; false if
-// a cell reached the cap.
+// Adds every bin to the histogram, each thread its own; false if a cell
+// reached the cap.
 bool QualityRenderer::flush_bins()
 {
     const auto& colours = palette[flame_.paletteindex];
-    std::atomic<std::size_t> next_tile{0};
     std::atomic<bool> below_cap{true};
-    in_parallel(threads_, [&](std::int32_t) {
-        for (std::size_t tile = next_tile++; tile < bins_.tiles(); tile = next_tile++)
-            if (!bins_.flush(tile, histogram_, colours))
-                below_cap = false;
+    in_parallel(threads_, [&](std::int32_t t) {
+        if (!bins_.flush(t, histogram_, colours))
+            below_cap = false;
     });
     return below_cap;
 }

@@ -45,13 +45,10 @@ std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, cons
 // The thread count the options ask for: --threads, or one per core.
 std::int32_t quality_threads(const QualityOptions& quality);
 
-// One thread's last chunk: its hits as sampled, then sorted, stably, by tile:
-// tile t's hits are tiled[tile_starts[t]] to tiled[tile_starts[t + 1]].
+// One thread's last chunk: its hits as sampled, the first `count` of them.
 struct ChunkHits {
     std::vector<HitRecord> sampled;
-    std::vector<TileHit> tiled;
-    std::vector<std::size_t> tile_starts;
-    std::vector<std::size_t> cursors;
+    std::size_t count = 0;
 };
 
 class QualityRenderer {
@@ -105,8 +102,6 @@ private:
     void add_in_order(std::uint64_t end);
     void expose();
     std::size_t sample(std::uint64_t chunk, HitRecord* hits) const;
-    void sort_into_tiles(ChunkHits& hits, std::size_t count) const;
-    bool append_tiles(const ChunkHits& hits, std::size_t first, std::size_t last);
     bool flush_bins();
 
     std::int32_t width_;
@@ -117,7 +112,7 @@ private:
     ToneParams tone_;
     Kernel kernel_;
     std::vector<ChunkHits> hits_;       // one per thread: the chunk it sampled last
-    TileBins bins_;                     // hits waiting for their tiles
+    TileBins bins_;                     // hits waiting for their tiles, each thread's own
     std::unique_ptr<float[]> intermediate_; // filtered across, not yet down
     std::vector<std::uint32_t> pixels_;
     FlameSnapshot flame_{};             // the image being accumulated

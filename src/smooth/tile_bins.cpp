@@ -14,53 +14,57 @@ std::size_t tile_count(std::uint64_t cells)
 
 }  // namespace
 
-TileBins::TileBins(std::uint64_t cells, std::size_t room)
-    : tiles_(tile_count(cells)), room_(std::min(room, kBinHits)), bins_(new Bin[tiles_]),
-      hits_(new TileHit[tiles_ * room_])
+TileBins::TileBins(std::uint64_t cells, std::size_t room, int threads)
+    : tiles_(tile_count(cells)), room_(std::min(room, kBinHits)), locks_(new std::mutex[tiles_]),
+      filled_(tiles_ * static_cast<std::size_t>(threads)), hits_(new TileHit[filled_.size() * room_])
 {
-    advise_huge_pages(hits_.get(), tiles_ * room_ * sizeof(TileHit));
+    advise_huge_pages(hits_.get(), filled_.size() * room_ * sizeof(TileHit));
 }
 
-bool TileBins::append(std::size_t tile, const TileHit* first, const TileHit* last, Histogram& histogram,
-                      const std::uint8_t (*colours)[3])
+bool TileBins::drop(int thread, const HitRecord* first, const HitRecord* last, std::size_t first_tile,
+                    std::size_t last_tile, Histogram& histogram, const std::uint8_t (*colours)[3])
 {
-    const auto count = static_cast<std::size_t>(last - first);
-    Bin& bin = bins_[tile];
-    const std::lock_guard<std::mutex> held(bin.lock);
+    const std::size_t own = static_cast<std::size_t>(thread) * tiles_;
+    std::uint32_t* filled = filled_.data() + own;
+    TileHit* hits = hits_.get() + own * room_;
     bool below_cap = true;
-    if (bin.filled + count > room_)
-        below_cap = add_bin(tile, bin, histogram, colours);
-    if (count > room_)
-        return histogram.add_tile(tile, first, last, colours) && below_cap;
-    std::copy(first, last, hits(tile) + bin.filled);
-    bin.filled += count;
+    for (const HitRecord* hit = first; hit != last; hit++) {
+        const std::size_t tile = tile_of(*hit);
+        if (tile < first_tile || tile >= last_tile)
+            continue;
+        hits[tile * room_ + filled[tile]] = tile_hit(*hit);
+        if (++filled[tile] == room_)
+            below_cap &= add_bin(thread, tile, histogram, colours);
+    }
     return below_cap;
 }
 
-bool TileBins::flush(std::size_t tile, Histogram& histogram, const std::uint8_t (*colours)[3])
+bool TileBins::flush(int thread, Histogram& histogram, const std::uint8_t (*colours)[3])
 {
-    Bin& bin = bins_[tile];
-    const std::lock_guard<std::mutex> held(bin.lock);
-    return add_bin(tile, bin, histogram, colours);
+    bool below_cap = true;
+    for (std::size_t tile = 0; tile < tiles_; tile++)
+        if (filled_[static_cast<std::size_t>(thread) * tiles_ + tile] > 0)
+            below_cap &= add_bin(thread, tile, histogram, colours);
+    return below_cap;
 }
 
 void TileBins::clear()
 {
-    for (std::size_t tile = 0; tile < tiles_; tile++)
-        bins_[tile].filled = 0;
+    std::fill(filled_.begin(), filled_.end(), 0);
 }
 
-std::uint64_t TileBins::bytes(std::uint64_t cells, std::size_t room)
+std::uint64_t TileBins::bytes(std::uint64_t cells, std::size_t room, int threads)
 {
-    return std::uint64_t(tile_count(cells)) * std::min(room, kBinHits) * sizeof(TileHit);
+    return std::uint64_t(tile_count(cells)) * std::min(room, kBinHits) * sizeof(TileHit) * std::uint64_t(threads);
 }
 
-// With the bin's lock held.
-bool TileBins::add_bin(std::size_t tile, Bin& bin, Histogram& histogram, const std::uint8_t (*colours)[3])
+bool TileBins::add_bin(int thread, std::size_t tile, Histogram& histogram, const std::uint8_t (*colours)[3])
 {
-    const TileHit* first = hits(tile);
-    const bool below_cap = histogram.add_tile(tile, first, first + bin.filled, colours);
-    bin.filled = 0;
+    const std::size_t bin = static_cast<std::size_t>(thread) * tiles_ + tile;
+    const TileHit* first = hits_.get() + bin * room_;
+    const std::lock_guard<std::mutex> held(locks_[tile]);
+    const bool below_cap = histogram.add_tile(tile, first, first + filled_[bin], colours);
+    filled_[bin] = 0;
     return below_cap;
 }
 

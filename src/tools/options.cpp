@@ -36,9 +36,10 @@ constexpr const char* kUsage =
     "  --transparent   write RGBA, alpha from the density, instead of RGB on black\n"
     "  --threads N     1 to 256 (default: one per core); the images do not depend on it\n"
     "  --max-memory M  refuse a render that needs more than M MiB (default 4096)\n"
-    "                  A render needs about 446 MiB at 1920x1080 and 1710 MiB at\n"
-    "                  3840x2160 with --supersample 3 (246 and 911 MiB with 2), mostly\n"
-    "                  its histogram: 17 bytes a cell, WIDTH x HEIGHT x N x N cells.\n"
+    "                  A render on two threads needs about 456 MiB at 1920x1080 and\n"
+    "                  1773 MiB at 3840x2160 with --supersample 3 (246 and 934 MiB\n"
+    "                  with 2), mostly its histogram: WIDTH x HEIGHT x N x N cells of\n"
+    "                  16 bytes, and 1 byte a cell for each thread's waiting hits.\n"
     "\n"
     "The seed used is printed on standard error. Exit status: 0 on success,\n"
     "1 if an output cannot be written or memory runs out, 2 for a bad command line.\n";

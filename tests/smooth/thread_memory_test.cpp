@@ -14,7 +14,7 @@ TEST(QualityMemory, ThreadsAndTheirBuffersFollowTheWork)
     struct Case {
         std::int32_t width, height, samples, threads_asked;
         std::int32_t threads;      // the threads the render uses
-        std::uint64_t hit_records; // each thread's buffer, in records (sampled and sorted by tile)
+        std::uint64_t hit_records; // each thread's buffer, in records
     };
     const Case cases[] = {
         {8, 6, 1, 255, 1, 48},                      // one chunk's worth of work: one thread, 48 samples
@@ -29,7 +29,7 @@ TEST(QualityMemory, ThreadsAndTheirBuffersFollowTheWork)
         const std::uint64_t row = std::uint64_t(c.width) * 3 * kChannels * sizeof(float);
         EXPECT_EQ(memory.threads, c.threads) << c.width << "x" << c.height << " asking " << c.threads_asked;
         EXPECT_EQ(memory.thread_buffers,
-                  std::uint64_t(c.threads) * (c.hit_records * (sizeof(HitRecord) + sizeof(TileHit)) + row));
+                  std::uint64_t(c.threads) * (c.hit_records * sizeof(HitRecord) + row));
         EXPECT_EQ(memory.total(), quality_memory_bytes(c.width, c.height, quality, c.threads_asked));
     }
 }

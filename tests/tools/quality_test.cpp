@@ -223,18 +223,19 @@ TEST(QualityHistogram, FullCellTakesNoMoreHits)
 // Added tile by tile, a cell reports when it reaches the cap: from then on
 // the order of its hits matters. The bins hold hits back until they are full,
 // and report the cap when they add them.
-TEST(QualityHistogram, TilesReportTheCellThatFillsUp)
+TEST(QualityHistogram, BinsReportTheCellThatFillsUp)
 {
     const std::uint8_t colours[256][3] = {{0, 0, 0}, {255, 254, 1}};
     for (std::uint32_t hits : {kCellCap - 1, kCellCap, kCellCap + 3}) {
         Histogram histogram(2, 1);
-        TileBins bins(2, 1000);
-        const std::vector<TileHit> records(hits, tile_hit(hit_record(1, 1)));
+        TileBins bins(2, 1000, 2);
+        const std::vector<HitRecord> records(hits, hit_record(1, 1));
         bool below_cap = true;
-        for (std::uint32_t at = 0; at < hits; at += 700) // runs that fill the bin unevenly
-            below_cap &= bins.append(0, records.data() + at, records.data() + std::min(hits, at + 700), histogram,
-                                     colours);
+        for (std::uint32_t at = 0; at < hits; at += 700) // runs that fill the bins unevenly, two threads' bins
+            below_cap &= bins.drop(at / 700 % 2, records.data() + at, records.data() + std::min(hits, at + 700), 0, 1,
+                                   histogram, colours);
         below_cap &= bins.flush(0, histogram, colours);
+        below_cap &= bins.flush(1, histogram, colours);
         EXPECT_EQ(below_cap, hits < kCellCap) << hits;
         const Cell& cell = histogram.row(0)[1];
         EXPECT_EQ(cell.count, std::min(hits, kCellCap)) << hits;

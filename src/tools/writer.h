@@ -27,7 +27,7 @@ public:
     ImageWriter& operator=(const ImageWriter&) = delete;
 
     // Puts the previous image in place, then starts writing pixels to name.
-    // pixels must stay unchanged until the next write() or finish().
+    // pixels must stay unchanged until the next complete(), write() or finish().
     // Throws WriteError (for this image or the previous one).
     void write(const std::string& name, const std::uint32_t* pixels);
 

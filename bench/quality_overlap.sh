@@ -3,7 +3,8 @@
 # several images (default 4 at 1920x1080, --quality 20, seed 7) on 1 and on 2
 # threads, the two binaries in alternating turns; per binary the median wall
 # and CPU (user + system) seconds, and wall over CPU: how much of the run's
-# work waited on one core while the other was idle.
+# work waited on one core while the other was idle. The figures mean little
+# while other work keeps a core busy: the load is printed before and after.
 # Usage: bench/quality_overlap.sh OLD_RENDER NEW_RENDER [ROUNDS [IMAGES [SIZE [QUALITY]]]]
 set -euo pipefail
 old=$1 new=$2 rounds=${3:-5} images=${4:-4} size=${5:-1920x1080} quality=${6:-20}
@@ -37,8 +38,9 @@ for threads in 1 2; do
         printf -- '--threads %s %-3s: wall %s s (%s), CPU %s s, wall/CPU %.2f\n' "$threads" "$build" "$wall" \
             "$(awk '{ print $1 }' "$scratch/$build" | tr '\n' ' ' | sed 's/ $//')" "$cpu" \
             "$(awk -v w="$wall" -v c="$cpu" 'BEGIN { print w / c }')"
-        declare "${build}_wall=$wall"
     done
-    printf -- '--threads %s: new wall / old wall %.3f\n' "$threads" "$(awk -v n="$new_wall" -v o="$old_wall" 'BEGIN { print n / o }')"
+    # Each round's two runs met the same load: their ratio is steadier than the medians'.
+    ratio=$(paste "$scratch/new" "$scratch/old" | awk '{ print $1 / $3 }' | median)
+    printf -- '--threads %s: new wall / old wall, median of the rounds %.3f\n' "$threads" "$ratio"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

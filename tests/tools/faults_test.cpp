@@ -111,8 +111,9 @@ TEST(RenderFaults, ARunThatFailsEarlySaysWhyAndLeavesNothing)
     const Strings run = {"--seed", "1", "--out", "new/sub"};
     std::vector<FailingRun> cases = {
         {"file size limit", with(run, {"--size", "64x48"}), 40, 0, "new/sub/flame-000.png: File too large"},
-        // Told once the next image is rendered, while its writing waits.
-        {"--quality, file size limit", with(run, {"--size", "64x48", "--images", "3", "--quality", "1"}), 40, 0,
+        // Room for the check before rendering, not for the image: the writing
+        // thread's failure is told once the next image is rendered.
+        {"--quality, file size limit", with(run, {"--size", "320x240", "--images", "3", "--quality", "1"}), 8192, 0,
          "new/sub/flame-000.png: File too large"},
     };
 #if !defined(__SANITIZE_ADDRESS__)

@@ -1,21 +1,27 @@
 // The --quality run: each image's 25 plain passes advance the screen saver's
 // sequence as always (on a screen of no pixels: only the flame they leave is
-// used); that flame is then rendered again from streams of its own.
+// used); that flame is then rendered again from streams of its own. While an
+// image accumulates on every thread, the next image's passes run on a thread
+// of their own and the image before is compressed on the writer's.
 #include "quality_run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "image_run.h"
+#include "interrupt.h"
 #include "out_of_memory.h"
 #include "outputs.h"
-#include "pngfile.h"
 #include "progress.h"
 #include "quality_render.h"
 #include "sequence.h"
+#include "writer.h"
 
 namespace velk::render {
 
@@ -56,6 +62,65 @@ std::unique_ptr<QualityRenderer> start_renderer(const Options& options)
     });
 }
 
+// The copy of an image that the writer compresses while the next accumulates.
+std::vector<std::uint32_t> image_copy(const Options& options)
+{
+    const std::uint64_t pixels = std::uint64_t(options.width) * std::uint64_t(options.height);
+    const std::string what = "the copy of the " + std::to_string(options.width) + "x"
+                             + std::to_string(options.height) + " image being written";
+    return allocating(what, pixels * sizeof(std::uint32_t), [&] { return std::vector<std::uint32_t>(pixels); });
+}
+
+// The images before --first: their passes run in order, and nothing more.
+void skip_images(FlameSequence& sequence, Progress& progress, std::int32_t first)
+{
+    for (std::int32_t i = 0; i < first; i++) {
+        sequence.advance();
+        progress.image_skipped(i + 1);
+    }
+}
+
+// The next image's passes run; only the flame they leave is rendered, never their pixels.
+FlameSnapshot next_flame(FlameSequence& sequence)
+{
+    sequence.advance();
+    return snapshot_flame();
+}
+
+// next_flame() on a thread of its own, which keeps the ending signals blocked.
+std::future<FlameSnapshot> passes_beside(FlameSequence& sequence)
+{
+    const SignalsHeld held;
+    return std::async(std::launch::async, [&sequence] { return next_flame(sequence); });
+}
+
+// Renders image `image` of flame, then leaves the next image's flame in it if
+// there is a next image. Its passes run meanwhile: they touch only the
+// engine's state, which the render never reads (start() copies the flame, and
+// the palettes are constant).
+const std::vector<std::uint32_t>& render_image(QualityRenderer& renderer, FlameSequence& sequence,
+                                               FlameSnapshot& flame, std::uint32_t seed, std::int32_t image,
+                                               bool last)
+{
+    std::future<FlameSnapshot> following;
+    if (!last)
+        following = passes_beside(sequence);
+    const auto& pixels = renderer.render(flame, seed, static_cast<std::uint32_t>(image));
+    if (following.valid())
+        flame = following.get();
+    return pixels;
+}
+
+// Hands the writer a copy of pixels once the image before is in place: the
+// renderer overwrites its own with the next image.
+void write_copy(ImageWriter& writer, const std::string& name, const std::vector<std::uint32_t>& pixels,
+                std::vector<std::uint32_t>& copy)
+{
+    writer.complete();
+    std::copy(pixels.begin(), pixels.end(), copy.begin());
+    writer.write(name, copy.data());
+}
+
 }  // namespace
 
 int render_quality(const Options& options, std::chrono::steady_clock::time_point started)
@@ -68,22 +133,20 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     const ImageRun run(options);
     const auto renderer = start_renderer(options);
     const auto sequence = start_sequence(options.width, options.height, run.seed());
-    PngWriter writer(options.width, options.quality.transparent);
+    std::vector<std::uint32_t> copy = image_copy(options);
+    ImageWriter writer(options.width, options.height, options.quality.transparent);
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
-    for (std::int32_t i = 0; i < options.images; i++) {
-        // Only the flame the passes leave is rendered here, never their pixels.
-        sequence->advance();
-        if (i < options.first) {
-            progress.image_skipped(i + 1);
-            continue;
-        }
-        const auto& pixels = renderer->render(snapshot_flame(), run.seed(), static_cast<std::uint32_t>(i));
+    skip_images(*sequence, progress, options.first);
+    FlameSnapshot flame = next_flame(*sequence);
+    for (std::int32_t i = options.first; i < options.images; i++) {
+        const auto& pixels = render_image(*renderer, *sequence, flame, run.seed(), i, i + 1 == options.images);
         if (!renderer->lit())
             std::fprintf(stderr, "velkflame-render: image %d: the flame leaves no point in the view\n", i);
-        writer.write(options.out_dir + "/" + image_file_name(i, options.images), pixels.data(), options.height);
-        progress.image_done(i + 1 - options.first);
+        write_copy(writer, options.out_dir + "/" + image_file_name(i, options.images), pixels, copy);
+        progress.image_done(writer.written());
     }
-    writer.sync();
+    writer.finish();
+    progress.image_done(writer.written());
     progress.finish(run.summary(" at --quality " + std::to_string(options.quality.samples)));
     return 0;
 }

@@ -6,8 +6,8 @@
 
 namespace velk::render {
 
-ImageWriter::ImageWriter(std::int32_t width, std::int32_t height)
-    : width_(width), height_(height), row_(static_cast<std::size_t>(width) * 3)
+ImageWriter::ImageWriter(std::int32_t width, std::int32_t height, bool alpha)
+    : width_(width), height_(height), alpha_(alpha), row_(static_cast<std::size_t>(width) * (alpha ? 4 : 3))
 {
     const SignalsHeld held;
     thread_ = std::thread(&ImageWriter::run, this);
@@ -54,7 +54,7 @@ void ImageWriter::run()
         const int fd = pending_->fd();
         const std::uint32_t* pixels = pixels_;
         lock.unlock();
-        const int error = write_png(fd, pixels, width_, height_, row_.data());
+        const int error = write_png(fd, pixels, width_, height_, row_.data(), PngCompression{}, alpha_);
         lock.lock();
         error_ = error;
         busy_ = false;
@@ -62,7 +62,6 @@ void ImageWriter::run()
     }
 }
 
-// Waits for the image in flight and puts it in place.
 void ImageWriter::complete()
 {
     std::unique_ptr<OutputFile> file;

@@ -19,16 +19,21 @@ namespace velk::render {
 // thread) always find the names whole.
 class ImageWriter {
 public:
-    ImageWriter(std::int32_t width, std::int32_t height);
+    // alpha: the pixels are 0xAARRGGBB and the files RGBA.
+    ImageWriter(std::int32_t width, std::int32_t height, bool alpha = false);
     // Waits for the image in flight and drops it unfinished.
     ~ImageWriter();
     ImageWriter(const ImageWriter&) = delete;
     ImageWriter& operator=(const ImageWriter&) = delete;
 
     // Puts the previous image in place, then starts writing pixels to name.
-    // pixels must stay unchanged until the next write() or finish().
+    // pixels must stay unchanged until the next complete(), write() or finish().
     // Throws WriteError (for this image or the previous one).
     void write(const std::string& name, const std::uint32_t* pixels);
+
+    // Waits for the image in flight and puts it in place: its pixels may
+    // change from here on. Throws WriteError.
+    void complete();
 
     // Puts the last image in place and makes every image durable. Throws WriteError.
     void finish();
@@ -38,10 +43,10 @@ public:
 
 private:
     void run();
-    void complete();
 
     const std::int32_t width_;
     const std::int32_t height_;
+    const bool alpha_;
     std::vector<std::uint8_t> row_;          // the writing thread's scratch
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -111,6 +111,10 @@ TEST(RenderFaults, ARunThatFailsEarlySaysWhyAndLeavesNothing)
     const Strings run = {"--seed", "1", "--out", "new/sub"};
     std::vector<FailingRun> cases = {
         {"file size limit", with(run, {"--size", "64x48"}), 40, 0, "new/sub/flame-000.png: File too large"},
+        // Room for the check before rendering, not for the image: the writing
+        // thread's failure is told once the next image is rendered.
+        {"--quality, file size limit", with(run, {"--size", "320x240", "--images", "3", "--quality", "1"}), 8192, 0,
+         "new/sub/flame-000.png: File too large"},
     };
 #if !defined(__SANITIZE_ADDRESS__)
     // The address sanitizer's allocator ends the process on a failed new by
@@ -260,25 +264,31 @@ TEST(RenderFaults, ReplacedImagesKeepTheModeOfTheFileTheyReplace)
 
 // Where files cannot be written unnamed: each ending signal, landing while an
 // image is written under its hidden name, leaves only complete images; the
-// images are the ones written unnamed.
+// images are the ones written unnamed. With --quality the hidden file waits
+// while the next image renders.
 TEST(RenderFaults, TheHiddenNameFallbackLeavesOnlyCompleteImages)
 {
-    TempDir reference;
-    const Strings args = {"--seed", "5", "--size", "1920x1080", "--images", "40", "--out", "out"};
-    ASSERT_EQ(run_render({"--seed", "5", "--size", "1920x1080", "--images", "2"}, reference.path()).exit_code, 0);
+    const Strings run = {"--seed", "5", "--size", "1920x1080"};
+    const Strings modes[] = {{}, {"--quality", "1", "--supersample", "1"}};
     const std::regex image_name("flame-[0-9]{3}\\.png");
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        TempDir dir;
-        const WithoutUnnamedFiles hidden;
-        RenderProcess run(args, dir.path());
-        ASSERT_TRUE(wait_for_hidden_file(dir, "out")) << "no image was written under a hidden name";
-        run.send(sig);
-        RunResult result = run.finish();
-        EXPECT_EQ(result.signal, sig) << result.err;
-        for (const std::string& name : dir.entries("out"))
-            EXPECT_TRUE(std::regex_match(name, image_name)) << "signal " << sig << " left " << name;
-        if (fs::exists(dir.path() + "/out/flame-000.png")) {
-            EXPECT_EQ(read_file(dir.path() + "/out/flame-000.png"), read_file(reference.path() + "/flame-000.png"));
+    for (const Strings& mode : modes) {
+        TempDir reference;
+        ASSERT_EQ(run_render(with(with(run, mode), {"--images", "2"}), reference.path()).exit_code, 0);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            TempDir dir;
+            const WithoutUnnamedFiles hidden;
+            RenderProcess render(with(with(run, mode), {"--images", "40", "--out", "out"}), dir.path());
+            ASSERT_TRUE(wait_for_hidden_file(dir, "out")) << "no image was written under a hidden name";
+            render.send(sig);
+            RunResult result = render.finish();
+            const std::string line = "signal " + std::to_string(sig) + ", " + ::testing::PrintToString(mode);
+            EXPECT_EQ(result.signal, sig) << line << ": " << result.err;
+            for (const std::string& name : dir.entries("out"))
+                EXPECT_TRUE(std::regex_match(name, image_name)) << line << " left " << name;
+            if (fs::exists(dir.path() + "/out/flame-000.png")) {
+                EXPECT_EQ(read_file(dir.path() + "/out/flame-000.png"), read_file(reference.path() + "/flame-000.png"))
+                    << line;
+            }
         }
     }
 }

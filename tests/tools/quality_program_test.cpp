@@ -34,20 +34,25 @@ TEST(QualityProgram, WritesTheSameBytesOnOneTwoAndThreeThreads)
     }
 }
 
-// --first leaves the earlier images to the plain passes: the image it writes
-// is the one a full run writes.
-TEST(QualityProgram, FirstWritesTheSameLastImage)
+// --first leaves the earlier images to the plain passes: each image a run
+// writes is the one rendered alone, as the last of a run that skips the ones
+// before it (while a run renders an image, the next one's passes run beside it).
+TEST(QualityProgram, EachImageIsTheOneRenderedAlone)
 {
     TempDir dir;
-    const Strings common = {"--seed", "38", "--size", "64x48", "--images", "3", "--quality", "20"};
-    Strings all = common, last = common;
-    all.insert(all.end(), {"--out", "all"});
-    last.insert(last.end(), {"--out", "last", "--first", "2"});
+    const Strings common = {"--seed", "38", "--size", "64x48", "--quality", "20"};
+    Strings all = common;
+    all.insert(all.end(), {"--images", "3", "--out", "all"});
     ASSERT_EQ(run_render(all, dir.path()).exit_code, 0);
-    RunResult run = run_render(last, dir.path());
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    ASSERT_EQ(dir.entries("last"), (Strings{"flame-002.png"}));
-    EXPECT_EQ(read_file(dir.path() + "/last/flame-002.png"), read_file(dir.path() + "/all/flame-002.png"));
+    for (const std::string image : {"0", "1", "2"}) {
+        const std::string sub = "alone" + image, name = "flame-00" + image + ".png";
+        Strings alone = common;
+        alone.insert(alone.end(), {"--images", std::to_string(std::stoi(image) + 1), "--first", image, "--out", sub});
+        RunResult run = run_render(alone, dir.path());
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        ASSERT_EQ(dir.entries(sub), Strings{name});
+        EXPECT_EQ(read_file(dir.path() + "/" + sub + "/" + name), read_file(dir.path() + "/all/" + name)) << name;
+    }
 }
 
 // Over the memory limit: one line, exit 2, nothing rendered (not even the

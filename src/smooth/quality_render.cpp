@@ -71,7 +71,8 @@ QualityMemory quality_memory(std::int32_t width, std::int32_t height, const Qual
                                      + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
     memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
     const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
-    const std::uint64_t images = 3 * pixels * sizeof(std::uint32_t); // this render's and the screen saver's two
+    // this render's, the screen saver's two, and the copy velkflame-render writes
+    const std::uint64_t images = 4 * pixels * sizeof(std::uint32_t);
     memory.rest = intermediate + images;
     return memory;
 }
@@ -120,6 +121,14 @@ void QualityRenderer::touch_rows(std::int64_t first, std::int64_t last)
     const auto count = static_cast<std::size_t>((last - first) * histogram_.columns()) * kCellBytes;
     for (std::size_t i = 0; i < count; i += kPage)
         bytes[i] = 0;
+}
+
+void QualityRenderer::touch_blocks(std::atomic<std::int64_t>& next)
+{
+    constexpr std::int64_t kBlockRows = 64;
+    const std::int64_t rows = histogram_.rows();
+    for (std::int64_t first = next++ * kBlockRows; first < rows; first = next++ * kBlockRows)
+        touch_rows(first, std::min(rows, first + kBlockRows));
 }
 
 void QualityRenderer::start(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image)

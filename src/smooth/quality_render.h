@@ -3,6 +3,7 @@
 // index, the size and the quality options, never on the thread count.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,7 +27,8 @@ constexpr double kFilterSigma = 0.5;
 // threads asked for, by part: its histogram and the bins of hits waiting for
 // its tiles, the threads' hit buffers (no more threads than chunks, each
 // buffer as large as a chunk or the whole budget if smaller), and the rest
-// (the filter's rows, the render's image and the screen saver's two).
+// (the filter's rows, the render's image, the screen saver's two and the copy
+// velkflame-render writes while the next image accumulates).
 struct QualityMemory {
     std::uint64_t histogram;
     std::uint64_t bins;
@@ -65,6 +67,10 @@ public:
     // image's hits there do not wait for the system to hand them out (a
     // caller with a core to spare calls it there).
     void touch_rows(std::int64_t first, std::int64_t last);
+
+    // touch_rows() on blocks of rows, block `next++` each time, until none is
+    // left: a thread with nothing else to do starts, others join in later.
+    void touch_blocks(std::atomic<std::int64_t>& next);
 
     // Begins image `image` of seed, flame with an empty histogram; the flame
     // is copied.

@@ -94,6 +94,28 @@ std::future<FlameSnapshot> passes_beside(FlameSequence& sequence)
     return std::async(std::launch::async, [&sequence] { return next_flame(sequence); });
 }
 
+// The images before --first run their passes, then the first image's, on
+// this thread. With a core to spare the histogram's pages are touched
+// meanwhile on another thread, then on both, so the first accumulation does
+// not wait for the system to hand them out.
+FlameSnapshot first_flame(QualityRenderer& renderer, FlameSequence& sequence, Progress& progress,
+                          const Options& options)
+{
+    std::atomic<std::int64_t> next_block{0};
+    std::future<void> touching;
+    if (quality_threads(options.quality) > 1) {
+        const SignalsHeld held;
+        touching = std::async(std::launch::async, [&] { renderer.touch_blocks(next_block); });
+    }
+    skip_images(sequence, progress, options.first);
+    const FlameSnapshot flame = next_flame(sequence);
+    if (touching.valid()) {
+        renderer.touch_blocks(next_block);
+        touching.get();
+    }
+    return flame;
+}
+
 // Renders image `image` of flame, then leaves the next image's flame in it if
 // there is a next image. Its passes run meanwhile: they touch only the
 // engine's state, which the render never reads (start() copies the flame, and
@@ -136,8 +158,7 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     std::vector<std::uint32_t> copy = image_copy(options);
     ImageWriter writer(options.width, options.height, options.quality.transparent);
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
-    skip_images(*sequence, progress, options.first);
-    FlameSnapshot flame = next_flame(*sequence);
+    FlameSnapshot flame = first_flame(*renderer, *sequence, progress, options);
     for (std::int32_t i = options.first; i < options.images; i++) {
         const auto& pixels = render_image(*renderer, *sequence, flame, run.seed(), i, i + 1 == options.images);
         if (!renderer->lit())

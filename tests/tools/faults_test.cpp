@@ -302,7 +302,9 @@ TEST(RenderFaults, AKilledRunsHiddenFileDoesNotStopTheNextRun)
     const WithoutUnnamedFiles hidden;
     ChildSetup setup;
     setup.own_namespaces = true;
-    {
+    // The kill can land between two files (the check before rendering, the
+    // images) and leave none: the run is then killed again until it leaves one.
+    for (int attempt = 0; attempt < 20 && hidden_entries(dir, "out").empty(); attempt++) {
         RenderProcess first({"--seed", "5", "--size", "1920x1080", "--images", "40", "--out", "out"}, dir.path(), setup);
         ASSERT_TRUE(wait_for_hidden_file(dir, "out")) << "no image was written under a hidden name";
         first.send(SIGKILL);

@@ -23,16 +23,6 @@ constexpr std::chrono::milliseconds kStep{50};
 
 using Clock = std::chrono::steady_clock;
 
-// Touches the renderer's histogram kTouchRows rows at a time, taking the
-// blocks from next until none is left.
-void touch_blocks(render::QualityRenderer& renderer, std::atomic<std::int64_t>& next)
-{
-    constexpr std::int64_t kTouchRows = 64;
-    const std::int64_t rows = renderer.histogram().rows();
-    for (std::int64_t first = next++ * kTouchRows; first < rows; first = next++ * kTouchRows)
-        renderer.touch_rows(first, std::min(rows, first + kTouchRows));
-}
-
 }  // namespace
 
 SmoothCycle::SmoothCycle(std::int32_t density)
@@ -71,9 +61,9 @@ void SmoothCycle::choose_flame(Platform& platform)
     }
     make_renderer(xres, yres);
     std::atomic<std::int64_t> next_block{0};
-    std::thread helper([&] { touch_blocks(*renderer_, next_block); });
+    std::thread helper([&] { renderer_->touch_blocks(next_block); });
     run_passes(platform);
-    touch_blocks(*renderer_, next_block);
+    renderer_->touch_blocks(next_block);
     helper.join();
 }
 

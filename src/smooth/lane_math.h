@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 // Each translation unit built for another instruction set names its own copy
 // (VELK_LANE_TARGET), so that the linker never mixes them.
 #ifndef VELK_LANE_TARGET
@@ -272,10 +276,23 @@ inline V lane_atan2(V y, V x)
     return (V)((M)angle | sign_of(y));
 }
 
-// √x of every lane, correctly rounded as IEEE requires.
+// √x of every lane, correctly rounded as IEEE requires: the vector
+// instruction where the build has one for this width, else lane by lane.
 template <class V>
 inline V lane_sqrt(V x)
 {
+#if defined(__AVX512F__)
+    if constexpr (sizeof(V) == 64)
+        return (V)_mm512_mask_sqrt_pd((__m512d)x, 0xFF, (__m512d)x); // all lanes; GCC 12 warns on the plain form
+#endif
+#if defined(__AVX__)
+    if constexpr (sizeof(V) == 32)
+        return (V)_mm256_sqrt_pd((__m256d)x);
+#endif
+#if defined(__SSE2__)
+    if constexpr (sizeof(V) == 16)
+        return (V)_mm_sqrt_pd((__m128d)x);
+#endif
     V root = x;
     for (unsigned i = 0; i < sizeof(V) / sizeof(double); i++)
         root[i] = __builtin_sqrt(x[i]);

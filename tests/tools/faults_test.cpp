@@ -61,12 +61,12 @@ Strings hidden_entries(const TempDir& dir, const std::string& sub)
     return hidden;
 }
 
-// Waits, up to a minute, until a hidden file shows in dir/sub: an image is being
-// written under its temporary name.
-bool wait_for_hidden_file(const TempDir& dir, const std::string& sub)
+// Waits, up to a minute, until at least files hidden files show at once in
+// dir/sub: images are being written under their temporary names.
+bool wait_for_hidden_file(const TempDir& dir, const std::string& sub, std::size_t files = 1)
 {
     for (int wait = 0; wait < 60000; wait++) {
-        if (!hidden_entries(dir, sub).empty())
+        if (hidden_entries(dir, sub).size() >= files)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -74,15 +74,16 @@ bool wait_for_hidden_file(const TempDir& dir, const std::string& sub)
 }
 
 // While one lives, the programs started see a file system that cannot make
-// unnamed files: they write under hidden names.
+// unnamed files: they write under hidden names. also: another library to
+// preload with it, if any.
 class WithoutUnnamedFiles {
 public:
-    WithoutUnnamedFiles()
+    explicit WithoutUnnamedFiles(const std::string& also = "")
     {
         const char* asan = std::getenv("ASAN_OPTIONS");
         saved_asan_ = asan ? asan : "";
         had_asan_ = asan != nullptr;
-        ::setenv("LD_PRELOAD", NO_TMPFILE_LIBRARY, 1);
+        ::setenv("LD_PRELOAD", (NO_TMPFILE_LIBRARY + (also.empty() ? "" : ":" + also)).c_str(), 1);
         ::setenv("ASAN_OPTIONS", (saved_asan_ + ":verify_asan_link_order=0").c_str(), 1);
     }
     ~WithoutUnnamedFiles()
@@ -290,6 +291,23 @@ TEST(RenderFaults, TheHiddenNameFallbackLeavesOnlyCompleteImages)
                     << line;
             }
         }
+    }
+}
+
+// Where files cannot be written unnamed and the writing thread stalls on its
+// first image: the images rendered meanwhile wait under hidden names, and each
+// ending signal removes every one of them.
+TEST(RenderFaults, AnEndingSignalRemovesEveryHiddenFileInFlight)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir dir;
+        const WithoutUnnamedFiles hidden(STALLED_WRITER_LIBRARY);
+        RenderProcess render({"--seed", "5", "--size", "64x48", "--images", "10", "--out", "out"}, dir.path());
+        ASSERT_TRUE(wait_for_hidden_file(dir, "out", 2)) << "the images did not wait under hidden names together";
+        render.send(sig);
+        RunResult result = render.finish();
+        EXPECT_EQ(result.signal, sig) << "signal " << sig << ": " << result.err;
+        EXPECT_EQ(dir.entries("out"), Strings{}) << "signal " << sig;
     }
 }
 

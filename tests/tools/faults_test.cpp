@@ -143,6 +143,35 @@ TEST(RenderFaults, ARunThatFailsEarlySaysWhyAndLeavesNothing)
     }
 }
 
+// An image that cannot be written while others wait behind it ends the run
+// with its name: the images before it are in place and whole, and nothing of
+// it or of those after it is left, unnamed or under hidden names. (Seed 1's
+// images 0-2 fit under the limit, image 3 does not.)
+TEST(RenderFaults, AQueuedImageThatCannotBeWrittenLeavesOnlyTheImagesBeforeIt)
+{
+    const Strings run = {"--seed", "1", "--size", "320x240", "--images", "5"};
+    TempDir reference;
+    ASSERT_EQ(run_render(run, reference.path()).exit_code, 0);
+    for (bool unnamed : {true, false}) {
+        TempDir dir;
+        ChildSetup setup;
+        setup.file_size_limit = 30000;
+        RunResult result;
+        {
+            std::unique_ptr<WithoutUnnamedFiles> hidden;
+            if (!unnamed)
+                hidden = std::make_unique<WithoutUnnamedFiles>();
+            result = run_render(with(run, {"--out", "out"}), dir.path(), setup);
+        }
+        EXPECT_EQ(result.exit_code, 1) << "unnamed " << unnamed << ": " << result.err;
+        EXPECT_NE(last_line(result.err).find("out/flame-003.png: File too large"), std::string::npos) << result.err;
+        const Strings before = {"flame-000.png", "flame-001.png", "flame-002.png"};
+        EXPECT_EQ(dir.entries("out"), before) << "unnamed " << unnamed;
+        for (const std::string& name : before)
+            EXPECT_EQ(read_file(dir.path() + "/out/" + name), read_file(reference.path() + "/" + name)) << name;
+    }
+}
+
 struct Unwritable {
     const char* what;
     std::string target;    // where out/flame-001.png links to

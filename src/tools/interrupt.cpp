@@ -1,4 +1,4 @@
-// The ending signals' handler and the one temporary file it may remove.
+// The ending signals' handler and the temporary files it may remove.
 #include "interrupt.h"
 
 #include <unistd.h>
@@ -9,16 +9,17 @@ namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Written only while the signals are held, so the handler never sees it half-changed.
-std::string cleanup_path;
-const char* volatile cleanup = nullptr;
+// Written only while the signals are held, so the handler never sees one half-changed.
+std::string cleanup_paths[kCleanupSlots];
+const char* volatile cleanups[kCleanupSlots] = {};
 
 // The action was reset to the default on entry; the signal raised again is
 // delivered, and ends the process, once the handler returns.
 void on_ending_signal(int sig)
 {
-    if (cleanup)
-        ::unlink(cleanup);
+    for (const char* path : cleanups)
+        if (path)
+            ::unlink(path);
     ::raise(sig);
 }
 
@@ -58,12 +59,22 @@ SignalsHeld::~SignalsHeld()
     ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void set_interrupt_cleanup(const std::string& path)
+int add_interrupt_cleanup(const std::string& path)
 {
-    cleanup = nullptr;
-    cleanup_path = path;
-    if (!cleanup_path.empty())
-        cleanup = cleanup_path.c_str();
+    for (int slot = 0; slot < kCleanupSlots; slot++) {
+        if (cleanups[slot])
+            continue;
+        cleanup_paths[slot] = path;
+        cleanups[slot] = cleanup_paths[slot].c_str();
+        return slot;
+    }
+    return -1;
+}
+
+void remove_interrupt_cleanup(int slot)
+{
+    cleanups[slot] = nullptr;
+    cleanup_paths[slot].clear();
 }
 
 }  // namespace velk::render

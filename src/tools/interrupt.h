@@ -7,7 +7,7 @@
 namespace velk::render {
 
 // Makes the ending signals (those not ignored) remove the hidden temporary
-// file in progress, if any, then end the process by the same signal, so that
+// files in progress, if any, then end the process by the same signal, so that
 // its parent sees the usual status 128 + signal.
 void install_interrupt_handler();
 
@@ -24,8 +24,15 @@ private:
     sigset_t previous_;
 };
 
-// The temporary file the handler removes; empty for none. Call only while a
-// SignalsHeld lives, on the thread that takes the signals.
-void set_interrupt_cleanup(const std::string& path);
+// How many temporary files the handler can remove at once.
+constexpr int kCleanupSlots = 8;
+
+// Adds a temporary file for the handler to remove and returns its slot, or -1
+// if every slot is taken. Call only while a SignalsHeld lives, on the thread
+// that takes the signals, as for the two below.
+int add_interrupt_cleanup(const std::string& path);
+
+// The file in slot is no longer the handler's to remove.
+void remove_interrupt_cleanup(int slot);
 
 }  // namespace velk::render

@@ -28,11 +28,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// Images rendered and waiting for, or being written by, the writing thread:
+// a few, as render and PNG times vary from image to image, keep both busy.
+constexpr std::int32_t kImagesInFlight = 3;
+
 void render(const Options& options, Clock::time_point started)
 {
     const ImageRun run(options);
-    const auto sequence = start_sequence(options.width, options.height, run.seed());
-    ImageWriter writer(options.width, options.height);
+    // Each image handed over keeps its window, and the next renders into one more.
+    const auto sequence = start_sequence(options.width, options.height, run.seed(), kImagesInFlight + 1);
+    ImageWriter writer(options.width, options.height, false, kImagesInFlight);
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
     for (std::int32_t i = 0; i < options.first; i++) {
         sequence->advance();

@@ -209,7 +209,9 @@ void OutputFile::open_hidden()
     if (temp_.empty())
         throw WriteError("cannot write " + name_ + ": cannot create a temporary file beside " + target_ + ": "
                          + std::strerror(error));
-    set_interrupt_cleanup(temp_);
+    cleanup_slot_ = add_interrupt_cleanup(temp_);
+    if (cleanup_slot_ < 0)
+        fail(EMFILE);
 }
 
 OutputFile::~OutputFile()
@@ -226,7 +228,7 @@ void OutputFile::commit()
         error = errno;
     if (error)
         fail(error);
-    set_interrupt_cleanup("");
+    forget_temp();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
@@ -266,10 +268,17 @@ void OutputFile::drop()
     const SignalsHeld held;
     ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) {
+    if (!temp_.empty())
         ::unlink(temp_.c_str());
-        set_interrupt_cleanup("");
-    }
+    forget_temp();
+}
+
+// The hidden name is the handler's no longer: it is in place or removed.
+void OutputFile::forget_temp()
+{
+    if (cleanup_slot_ >= 0)
+        remove_interrupt_cleanup(cleanup_slot_);
+    cleanup_slot_ = -1;
 }
 
 void SyncList::sync()

@@ -54,11 +54,13 @@ private:
     void open_hidden();
     int link_in();
     void drop();
+    void forget_temp();
 
     std::string name_;     // as the user gave it
     std::string target_;   // where it lands
     std::string dir_;
     std::string temp_;     // the hidden name while written; empty when it has none
+    int cleanup_slot_ = -1;  // temp_'s place among the files an ending signal removes
     int fd_ = -1;
 };
 

@@ -154,7 +154,8 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     }
     const ImageRun run(options);
     const auto renderer = start_renderer(options);
-    const auto sequence = start_sequence(options.width, options.height, run.seed());
+    // Only the flames are needed: the sequence keeps no image.
+    const auto sequence = start_sequence(options.width, options.height, run.seed(), 0);
     std::vector<std::uint32_t> copy = image_copy(options);
     ImageWriter writer(options.width, options.height, options.quality.transparent);
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "memory_window.h"
 
@@ -13,12 +14,14 @@ namespace velk::render {
 class FlameSequence {
 public:
     // Sets the screen size, loads the preset and seeds the generator, in the
-    // screen saver's order.
-    FlameSequence(std::int32_t width, std::int32_t height, std::uint32_t seed);
+    // screen saver's order. windows: how many images next() keeps; a sequence
+    // of none only advances.
+    FlameSequence(std::int32_t width, std::int32_t height, std::uint32_t seed, std::int32_t windows = 2);
 
     // Renders the next image: clear to black, then its 25 passes. Images go
-    // alternately into two windows, so the result stays valid and unchanged
-    // until the call after next (while it is written, the next one renders).
+    // into the windows in turn, so the result stays valid and unchanged until
+    // windows − 1 more calls have returned (while it is written, the next
+    // ones render).
     const velk::MemoryWindow& next();
 
     // Runs the next image's 25 passes on a screen of no pixels: the flame,
@@ -32,14 +35,14 @@ private:
 
     std::int32_t width_;
     std::int32_t height_;
-    velk::MemoryWindow first_;
-    velk::MemoryWindow second_;
+    std::vector<std::unique_ptr<velk::MemoryWindow>> windows_;
     velk::MemoryWindow nowhere_{0, 0};
-    velk::MemoryWindow* drawing_ = &second_;
+    std::size_t drawn_ = 0;   // how many images next() has rendered
 };
 
-// A sequence as the constructor makes it. Throws OutOfMemory naming its two
-// image buffers.
-std::unique_ptr<FlameSequence> start_sequence(std::int32_t width, std::int32_t height, std::uint32_t seed);
+// A sequence as the constructor makes it. Throws OutOfMemory naming its image
+// buffers.
+std::unique_ptr<FlameSequence> start_sequence(std::int32_t width, std::int32_t height, std::uint32_t seed,
+                                              std::int32_t windows = 2);
 
 }  // namespace velk::render

@@ -61,12 +61,12 @@ Strings hidden_entries(const TempDir& dir, const std::string& sub)
     return hidden;
 }
 
-// Waits, up to a minute, until a hidden file shows in dir/sub: an image is being
-// written under its temporary name.
-bool wait_for_hidden_file(const TempDir& dir, const std::string& sub)
+// Waits, up to a minute, until at least files hidden files show at once in
+// dir/sub: images are being written under their temporary names.
+bool wait_for_hidden_file(const TempDir& dir, const std::string& sub, std::size_t files = 1)
 {
     for (int wait = 0; wait < 60000; wait++) {
-        if (!hidden_entries(dir, sub).empty())
+        if (hidden_entries(dir, sub).size() >= files)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -74,15 +74,16 @@ bool wait_for_hidden_file(const TempDir& dir, const std::string& sub)
 }
 
 // While one lives, the programs started see a file system that cannot make
-// unnamed files: they write under hidden names.
+// unnamed files: they write under hidden names. also: another library to
+// preload with it, if any.
 class WithoutUnnamedFiles {
 public:
-    WithoutUnnamedFiles()
+    explicit WithoutUnnamedFiles(const std::string& also = "")
     {
         const char* asan = std::getenv("ASAN_OPTIONS");
         saved_asan_ = asan ? asan : "";
         had_asan_ = asan != nullptr;
-        ::setenv("LD_PRELOAD", NO_TMPFILE_LIBRARY, 1);
+        ::setenv("LD_PRELOAD", (NO_TMPFILE_LIBRARY + (also.empty() ? "" : ":" + also)).c_str(), 1);
         ::setenv("ASAN_OPTIONS", (saved_asan_ + ":verify_asan_link_order=0").c_str(), 1);
     }
     ~WithoutUnnamedFiles()
@@ -121,7 +122,7 @@ TEST(RenderFaults, ARunThatFailsEarlySaysWhyAndLeavesNothing)
     // design, so these run in the plain build only.
     constexpr std::uint64_t kGiB = 1ull << 30;
     cases.push_back({"plain, over ulimit -v", with(run, {"--size", "16384x16384"}), 0, kGiB,
-                     "cannot allocate the two 16384x16384 image buffers (2048 MiB): out of memory"});
+                     "cannot allocate the four 16384x16384 image buffers (4096 MiB): out of memory"});
     cases.push_back({"--quality, over ulimit -v", with(run, {"--size", "4000x4000", "--quality", "1"}),
                      0, kGiB, "cannot allocate the --quality render's buffers at 4000x4000 with --supersample 3 ("});
     cases.push_back({"--quality, past any machine",
@@ -139,6 +140,35 @@ TEST(RenderFaults, ARunThatFailsEarlySaysWhyAndLeavesNothing)
         EXPECT_EQ(lines(result.err), 2) << c.what << ": " << result.err;
         EXPECT_NE(last_line(result.err).find(c.message), std::string::npos) << c.what << ": " << result.err;
         EXPECT_TRUE(dir.entries().empty()) << c.what;
+    }
+}
+
+// An image that cannot be written while others wait behind it ends the run
+// with its name: the images before it are in place and whole, and nothing of
+// it or of those after it is left, unnamed or under hidden names. (Seed 1's
+// images 0-2 fit under the limit, image 3 does not.)
+TEST(RenderFaults, AQueuedImageThatCannotBeWrittenLeavesOnlyTheImagesBeforeIt)
+{
+    const Strings run = {"--seed", "1", "--size", "320x240", "--images", "5"};
+    TempDir reference;
+    ASSERT_EQ(run_render(run, reference.path()).exit_code, 0);
+    for (bool unnamed : {true, false}) {
+        TempDir dir;
+        ChildSetup setup;
+        setup.file_size_limit = 30000;
+        RunResult result;
+        {
+            std::unique_ptr<WithoutUnnamedFiles> hidden;
+            if (!unnamed)
+                hidden = std::make_unique<WithoutUnnamedFiles>();
+            result = run_render(with(run, {"--out", "out"}), dir.path(), setup);
+        }
+        EXPECT_EQ(result.exit_code, 1) << "unnamed " << unnamed << ": " << result.err;
+        EXPECT_NE(last_line(result.err).find("out/flame-003.png: File too large"), std::string::npos) << result.err;
+        const Strings before = {"flame-000.png", "flame-001.png", "flame-002.png"};
+        EXPECT_EQ(dir.entries("out"), before) << "unnamed " << unnamed;
+        for (const std::string& name : before)
+            EXPECT_EQ(read_file(dir.path() + "/out/" + name), read_file(reference.path() + "/" + name)) << name;
     }
 }
 
@@ -290,6 +320,23 @@ TEST(RenderFaults, TheHiddenNameFallbackLeavesOnlyCompleteImages)
                     << line;
             }
         }
+    }
+}
+
+// Where files cannot be written unnamed and the writing thread stalls on its
+// first image: the images rendered meanwhile wait under hidden names, and each
+// ending signal removes every one of them.
+TEST(RenderFaults, AnEndingSignalRemovesEveryHiddenFileInFlight)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir dir;
+        const WithoutUnnamedFiles hidden(STALLED_WRITER_LIBRARY);
+        RenderProcess render({"--seed", "5", "--size", "64x48", "--images", "10", "--out", "out"}, dir.path());
+        ASSERT_TRUE(wait_for_hidden_file(dir, "out", 2)) << "the images did not wait under hidden names together";
+        render.send(sig);
+        RunResult result = render.finish();
+        EXPECT_EQ(result.signal, sig) << "signal " << sig << ": " << result.err;
+        EXPECT_EQ(dir.entries("out"), Strings{}) << "signal " << sig;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "VelkFlameSS.h"
 #include "histogram.h"
@@ -430,6 +431,32 @@ TEST(QualitySequence, AdvancingLeavesTheEngineAsDrawingDoes)
         EXPECT_EQ(std::memcmp(&advanced.first[i].flame, &drawn.first[i].flame, sizeof(FlameSnapshot)), 0) << "image " << i;
     }
     EXPECT_TRUE(advanced.second == drawn.second) << "image 8 differs after advancing";
+}
+
+// Images go into the windows in turn: after each call the last `windows`
+// images are all still there, each as it was drawn. A sequence of no
+// windows advances, and refuses to draw.
+TEST(QualitySequence, KeepsTheLastImagesInItsWindows)
+{
+    fresh_engine();
+    FlameSequence copied(64, 48, 38, 1);
+    std::vector<std::vector<std::uint32_t>> expected;
+    for (int i = 0; i < 7; i++)
+        expected.push_back(copied.next().pixels());
+    for (std::int32_t windows : {2, 4}) {
+        fresh_engine();
+        FlameSequence sequence(64, 48, 38, windows);
+        std::vector<const velk::MemoryWindow*> drawn;
+        for (std::size_t i = 0; i < expected.size(); i++) {
+            drawn.push_back(&sequence.next());
+            for (std::size_t kept = i + 1 - std::min<std::size_t>(i + 1, windows); kept <= i; kept++)
+                EXPECT_TRUE(drawn[kept]->pixels() == expected[kept]) << windows << " windows, image " << kept << " after " << i;
+        }
+    }
+    fresh_engine();
+    FlameSequence none(64, 48, 38, 0);
+    none.advance();
+    EXPECT_THROW(none.next(), std::out_of_range);
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ target_link_libraries(render_no_tmpfile PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(render_program_tests PRIVATE NO_TMPFILE_LIBRARY="$<TARGET_FILE:render_no_tmpfile>")
 add_dependencies(render_program_tests render_no_tmpfile)
 
+# Stalls velkflame-render's writing thread when preloaded, so that images
+# wait in its queue.
+add_library(render_stalled_writer MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tools/stalled_writer.cpp)
+target_link_libraries(render_stalled_writer PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(render_program_tests PRIVATE STALLED_WRITER_LIBRARY="$<TARGET_FILE:render_stalled_writer>")
+add_dependencies(render_program_tests render_stalled_writer)
+
 # The --quality render: in-process (tone map, options, sequence) and the built
 # program end to end.
 add_executable(quality_tests

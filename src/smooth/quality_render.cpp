@@ -71,8 +71,8 @@ QualityMemory quality_memory(std::int32_t width, std::int32_t height, const Qual
                                      + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
     memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
     const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
-    // this render's, the screen saver's two, and the copy velkflame-render writes
-    const std::uint64_t images = 4 * pixels * sizeof(std::uint32_t);
+    // this render's, and the screen saver's two or the copy velkflame-render writes
+    const std::uint64_t images = 3 * pixels * sizeof(std::uint32_t);
     memory.rest = intermediate + images;
     return memory;
 }

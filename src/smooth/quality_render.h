@@ -27,8 +27,8 @@ constexpr double kFilterSigma = 0.5;
 // threads asked for, by part: its histogram and the bins of hits waiting for
 // its tiles, the threads' hit buffers (no more threads than chunks, each
 // buffer as large as a chunk or the whole budget if smaller), and the rest
-// (the filter's rows, the render's image, the screen saver's two and the copy
-// velkflame-render writes while the next image accumulates).
+// (the filter's rows, the render's image, and the screen saver's two or the
+// copy velkflame-render writes while the next image accumulates).
 struct QualityMemory {
     std::uint64_t histogram;
     std::uint64_t bins;

@@ -29,15 +29,25 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 // Images rendered and waiting for, or being written by, the writing thread:
-// a few, as render and PNG times vary from image to image, keep both busy.
+// a few, as render and PNG times vary from image to image, keep both busy;
+// only one where the windows would then pass kDeepQueueBytes, so the largest
+// sizes need no more memory than with a single image in flight.
 constexpr std::int32_t kImagesInFlight = 3;
+constexpr std::uint64_t kDeepQueueBytes = std::uint64_t{256} << 20;
+
+std::int32_t images_in_flight(const Options& options)
+{
+    const std::uint64_t image = std::uint64_t(options.width) * std::uint64_t(options.height) * sizeof(std::uint32_t);
+    return image * (kImagesInFlight + 1) <= kDeepQueueBytes ? kImagesInFlight : 1;
+}
 
 void render(const Options& options, Clock::time_point started)
 {
     const ImageRun run(options);
+    const std::int32_t in_flight = images_in_flight(options);
     // Each image handed over keeps its window, and the next renders into one more.
-    const auto sequence = start_sequence(options.width, options.height, run.seed(), kImagesInFlight + 1);
-    ImageWriter writer(options.width, options.height, false, kImagesInFlight);
+    const auto sequence = start_sequence(options.width, options.height, run.seed(), in_flight + 1);
+    ImageWriter writer(options.width, options.height, false, in_flight);
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
     for (std::int32_t i = 0; i < options.first; i++) {
         sequence->advance();

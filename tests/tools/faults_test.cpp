@@ -122,7 +122,7 @@ TEST(RenderFaults, ARunThatFailsEarlySaysWhyAndLeavesNothing)
     // design, so these run in the plain build only.
     constexpr std::uint64_t kGiB = 1ull << 30;
     cases.push_back({"plain, over ulimit -v", with(run, {"--size", "16384x16384"}), 0, kGiB,
-                     "cannot allocate the four 16384x16384 image buffers (4096 MiB): out of memory"});
+                     "cannot allocate the two 16384x16384 image buffers (2048 MiB): out of memory"});
     cases.push_back({"--quality, over ulimit -v", with(run, {"--size", "4000x4000", "--quality", "1"}),
                      0, kGiB, "cannot allocate the --quality render's buffers at 4000x4000 with --supersample 3 ("});
     cases.push_back({"--quality, past any machine",

@@ -65,35 +65,11 @@ public:
     // Empties rows first to last − 1.
     void clear(std::int64_t first, std::int64_t last);
 
-    // Adds the hit to its cell in the colour that colours[slot] gives
-    // (red, green, blue); a full cell ignores it.
-    void add(HitRecord hit, const std::uint8_t (*colours)[3])
-    {
-        Cell& cell = cells_[hit >> 8];
-        if (cell.count == kCellCap)
-            return;
-        const std::uint8_t* rgb = colours[hit & 0xFF];
-        cell.count++;
-        cell.red += rgb[0];
-        cell.green += rgb[1];
-        cell.blue += rgb[2];
-    }
-
-    // Adds hits first to last − 1 in order, fetching each cell's memory a few
-    // hits ahead: the cells are scattered over a buffer far larger than the caches.
-    void add_all(const HitRecord* first, const HitRecord* last, const std::uint8_t (*colours)[3])
-    {
-        constexpr std::ptrdiff_t kAhead = 48;
-        for (const HitRecord* hit = first; hit != last; hit++) {
-            if (last - hit > kAhead)
-                __builtin_prefetch(&cells_[hit[kAhead] >> 8], 1);
-            add(*hit, colours);
-        }
-    }
-
-    // Adds hits first to last − 1 of tile `tile` as add_all() does, one
-    // thread per tile at a time. False if any of their cells is full: below
-    // the cap the sums do not depend on the order of the hits.
+    // Adds hits first to last − 1 of tile `tile` in order, each to its cell
+    // in the colour that colours[slot] gives (red, green, blue), fetching
+    // cells a few hits ahead; a full cell ignores a hit. One thread per tile
+    // at a time. False if any of their cells is full: below the cap the sums
+    // do not depend on the order of the hits.
     bool add_tile(std::size_t tile, const TileHit* first, const TileHit* last, const std::uint8_t (*colours)[3])
     {
         constexpr std::ptrdiff_t kAhead = 48;

@@ -209,9 +209,9 @@ TEST(QualityHistogram, FullCellTakesNoMoreHits)
 {
     Histogram histogram(2, 1);
     const std::uint8_t colours[256][3] = {{0, 0, 0}, {255, 254, 1}};
-    std::vector<HitRecord> hits(kCellCap + 5, hit_record(1, 1));
-    hits.push_back(hit_record(0, 0));
-    histogram.add_all(hits.data(), hits.data() + hits.size(), colours);
+    std::vector<TileHit> hits(kCellCap + 5, tile_hit(hit_record(1, 1)));
+    hits.push_back(tile_hit(hit_record(0, 0)));
+    histogram.add_tile(0, hits.data(), hits.data() + hits.size(), colours);
     const Cell& full = histogram.row(0)[1];
     EXPECT_EQ(full.count, kCellCap);
     EXPECT_EQ(full.red, 255 * kCellCap);

@@ -43,10 +43,23 @@ inline V pick(M mask, V a, V b)
     return mask ? a : b;
 }
 
-// Whether any lane of the mask is set.
+// Whether any lane of the mask is set: the sign bits gathered in one
+// instruction where the build has one for this width, else lane by lane.
 template <class M>
 inline bool any(M mask)
 {
+#if defined(__AVX512DQ__)
+    if constexpr (sizeof(M) == 64)
+        return _mm512_movepi64_mask((__m512i)mask) != 0;
+#endif
+#if defined(__AVX__)
+    if constexpr (sizeof(M) == 32)
+        return _mm256_movemask_pd((__m256d)mask) != 0;
+#endif
+#if defined(__SSE2__)
+    if constexpr (sizeof(M) == 16)
+        return _mm_movemask_pd((__m128d)mask) != 0;
+#endif
     std::int64_t all = 0;
     for (unsigned i = 0; i < sizeof(M) / sizeof(std::int64_t); i++)
         all |= mask[i];
@@ -123,18 +136,40 @@ inline void reduce_quarter_turns(V x, V& high, V& low, M& quadrant)
     low = rest - (high - u);
 }
 
-// sin(r + r_low) for |r| ≤ π/4, r_low below r's last bit.
+// The same reduction by π/2 cut in three parts, the first two short enough
+// that k times them is exact for |x| < 2^20: half the operations on a step's
+// chain. It holds to the last bit only where k is 0 or the remainder is at
+// least 2^-40 (a hair from a multiple of π/2 it is not); the lanes where it
+// does are set in the mask returned, the quadrant is the same as the long way's.
+template <class V, class M = decltype(V{} < V{})>
+inline M reduce_quarter_turns_short(V x, V& high, V& low, M& quadrant)
+{
+    constexpr double kRound = 6755399441055744.0;
+    const V shifted = x * splat<V>(0.6366197723675814) + splat<V>(kRound);
+    quadrant = (M)shifted;
+    const V k = shifted - splat<V>(kRound);
+    const V s = x - k * splat<V>(1.5707963267341256); // exact
+    V t, t_low;
+    two_sum(s, -(k * splat<V>(6.077100506303966e-11)), t, t_low);
+    const V rest = t_low - k * splat<V>(2.0222662487959506e-21);
+    high = t + rest;
+    low = rest - (high - t);
+    return (magnitude(x) < splat<V>(1048576.0)) & ((k == splat<V>(0.0)) | (magnitude(high) >= splat<V>(0x1.0p-40)));
+}
+
+// sin(r + r_low) for |r| ≤ π/4, r_low below r's last bit. The polynomials
+// here are taken in pairs of terms (Estrin's order), not one term after
+// another: a third as many operations wait on each other in a step.
 template <class V>
 inline V sin_near_zero(V r, V r_low)
 {
     const V s = r * r;
-    V p = splat<V>(-7.586697117706918e-13);
-    p = p * s + splat<V>(1.6058531618986147e-10);
-    p = p * s + splat<V>(-2.5052106232447578e-08);
-    p = p * s + splat<V>(2.7557319219339167e-06);
-    p = p * s + splat<V>(-0.00019841269841265065);
-    p = p * s + splat<V>(0.008333333333333331);
-    p = p * s + splat<V>(-0.16666666666666666);
+    const V s2 = s * s;
+    const V low_terms = (splat<V>(-0.16666666666666666) + splat<V>(0.008333333333333331) * s)
+                        + (splat<V>(-0.00019841269841265065) + splat<V>(2.7557319219339167e-06) * s) * s2;
+    const V high_terms = (splat<V>(-2.5052106232447578e-08) + splat<V>(1.6058531618986147e-10) * s)
+                         + splat<V>(-7.586697117706918e-13) * s2;
+    const V p = low_terms + high_terms * (s2 * s2);
     return r + (r * s * p + r_low);
 }
 
@@ -143,16 +178,15 @@ template <class V>
 inline V cos_near_zero(V r, V r_low)
 {
     const V s = r * r;
-    V p = splat<V>(4.7458719020432915e-14);
-    p = p * s + splat<V>(-1.1470460887609959e-11);
-    p = p * s + splat<V>(2.087675579108042e-09);
-    p = p * s + splat<V>(-2.7557319221402824e-07);
-    p = p * s + splat<V>(2.4801587301584645e-05);
-    p = p * s + splat<V>(-0.0013888888888888887);
-    p = p * s + splat<V>(0.041666666666666664);
+    const V s2 = s * s;
+    const V low_terms = (splat<V>(0.041666666666666664) + splat<V>(-0.0013888888888888887) * s)
+                        + (splat<V>(2.4801587301584645e-05) + splat<V>(-2.7557319221402824e-07) * s) * s2;
+    const V high_terms = (splat<V>(2.087675579108042e-09) + splat<V>(-1.1470460887609959e-11) * s)
+                         + splat<V>(4.7458719020432915e-14) * s2;
+    const V p = low_terms + high_terms * (s2 * s2);
     const V half = s * splat<V>(0.5);
     const V w = splat<V>(1.0) - half;
-    return w + (((splat<V>(1.0) - w) - half) + (s * s * p - r * r_low));
+    return w + (((splat<V>(1.0) - w) - half) + (s2 * p - r * r_low));
 }
 
 // Where x is outside the reduction's range (or NaN): NaN.
@@ -163,22 +197,20 @@ inline V outside_range_to_nan(V x, V value)
     return pick(inside, value, splat<V>(__builtin_nan("")));
 }
 
-// atan(t) for 0 ≤ t ≤ tan(π/8).
+// atan(t) for 0 ≤ t ≤ tan(π/8), its polynomial in pairs of terms as above.
 template <class V>
 inline V atan_near_zero(V t)
 {
     const V s = t * t;
-    V p = splat<V>(-0.01917688711906226);
-    p = p * s + splat<V>(0.03923165829558719);
-    p = p * s + splat<V>(-0.0508544973794026);
-    p = p * s + splat<V>(0.0585814891280221);
-    p = p * s + splat<V>(-0.06664511447381948);
-    p = p * s + splat<V>(0.07692183190826087);
-    p = p * s + splat<V>(-0.09090904578123903);
-    p = p * s + splat<V>(0.11111111015256361);
-    p = p * s + splat<V>(-0.14285714284666542);
-    p = p * s + splat<V>(0.1999999999999552);
-    p = p * s + splat<V>(-0.3333333333333333);
+    const V s2 = s * s;
+    const V s4 = s2 * s2;
+    const V terms_0_3 = (splat<V>(-0.3333333333333333) + splat<V>(0.1999999999999552) * s)
+                        + (splat<V>(-0.14285714284666542) + splat<V>(0.11111111015256361) * s) * s2;
+    const V terms_4_7 = (splat<V>(-0.09090904578123903) + splat<V>(0.07692183190826087) * s)
+                        + (splat<V>(-0.06664511447381948) + splat<V>(0.0585814891280221) * s) * s2;
+    const V terms_8_10 = (splat<V>(-0.0508544973794026) + splat<V>(0.03923165829558719) * s)
+                         + splat<V>(-0.01917688711906226) * s2;
+    const V p = (terms_0_3 + terms_4_7 * s4) + terms_8_10 * (s4 * s4);
     return t + t * s * p;
 }
 
@@ -193,10 +225,11 @@ inline void octant_ratio(V big, V small, V& quotient, V& low)
     const V sum = big + small;
     const V sum_low = (big - sum) + small;
     quotient = difference / sum;
+    const V slope_inverse = splat<V>(1.0) / (sum + difference * quotient); // beside the product below
     V product, product_low;
     two_product(quotient, sum, product, product_low);
     const V rest = ((difference - product) - product_low) + difference_low - quotient * sum_low;
-    low = rest / (sum * (splat<V>(1.0) + quotient * quotient));
+    low = rest * slope_inverse;
 }
 
 }  // namespace lane_detail
@@ -209,7 +242,13 @@ inline void lane_sincos(V x, V& sine, V& cosine)
     using M = decltype(V{} < V{});
     V r, r_low;
     M quadrant;
-    reduce_quarter_turns(x, r, r_low, quadrant);
+    const M short_enough = reduce_quarter_turns_short(x, r, r_low, quadrant);
+    if (any(~short_enough)) { // rare in a flame: a huge x, or one close to a multiple of π/2
+        V long_r, long_r_low;
+        reduce_quarter_turns(x, long_r, long_r_low, quadrant);
+        r = pick(short_enough, r, long_r);
+        r_low = pick(short_enough, r_low, long_r_low);
+    }
     const V s = sin_near_zero(r, r_low);
     const V c = cos_near_zero(r, r_low);
     const M swap = (quadrant & 1) != 0;

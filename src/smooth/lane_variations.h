@@ -52,11 +52,12 @@ inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
         ny = c2 * tx + c1 * ty;
         break;
     }
-    case 4: { // horseshoe
-        V c1, c2;
-        lane_sincos(guarded_angle(tx, ty), c1, c2);
-        nx = c1 * tx - c2 * ty;
-        ny = c2 * tx + c1 * ty;
+    case 4: { // horseshoe: the point turned by its angle from the y axis, whose
+              // sine and cosine are tx / r and ty / r (no angle taken); the angle
+              // is 0 inside the guard square
+        const V r = lane_sqrt(tx * tx + ty * ty);
+        nx = pick(outside_angle_guard(tx, ty), (tx - ty) * (tx + ty) / r, -ty);
+        ny = pick(outside_angle_guard(tx, ty), (tx + tx) * ty / r, tx);
         break;
     }
     case 5: // polar

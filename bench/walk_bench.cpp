@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     const int paths = static_cast<int>(velk::widest_lane_path()) + 1;
     double total[3] = {0, 0, 0};
     int flames = 0;
-    std::printf("seed image variations");
+    std::printf("seed image slots variations");
     for (int path = 0; path < paths; path++)
         std::printf("  %7s ns/sample", velk::lane_path_name(velk::LanePath(path)));
     std::printf("\n");
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
             unsigned variations = 0;
             for (int v = 0; v < plan.variation_count; v++)
                 variations |= 1u << plan.variation_list[v];
-            std::printf("%4u %5u     0x%02x   ", seed, image, variations);
+            std::printf("%4u %5u %5d     0x%02x   ", seed, image, plan.slot_count, variations);
             for (int path = 0; path < paths; path++) {
                 velk::set_lane_path(velk::LanePath(path));
                 const double ns = ns_per_sample(plan, seed, image, chunks, samples);
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
             flames++;
         }
     }
-    std::printf("mean                  ");
+    std::printf("mean                        ");
     for (int path = 0; path < paths; path++)
         std::printf("  %17.1f", total[path] / flames);
     std::printf("\n");

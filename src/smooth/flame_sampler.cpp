@@ -122,8 +122,8 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
     plan.size_y = 1 / (view.bottom - view.top);
     plan.columns = static_cast<double>(grid.columns);
     plan.rows = static_cast<double>(grid.rows);
-    plan.last_column = grid.columns - 1;
-    plan.last_row = grid.rows - 1;
+    plan.last_column = static_cast<double>(grid.columns - 1);
+    plan.last_row = static_cast<double>(grid.rows - 1);
     return plan;
 }
 

@@ -171,8 +171,8 @@ inline Placed place(const WalkPlan& plan, const Group& walkers)
     placed.inside = (plan.left <= x) & (x <= plan.right) & (plan.top <= y) & (y <= plan.bottom);
     const Doubles column = truncated(placed.inside ? plan.columns * (x - plan.left) * plan.size_x : Doubles{});
     const Doubles row = truncated(placed.inside ? plan.rows * (y - plan.top) * plan.size_y : Doubles{});
-    const auto last_row = static_cast<double>(plan.last_row);
-    const auto last_column = static_cast<double>(plan.last_column);
+    const double last_row = plan.last_row;
+    const double last_column = plan.last_column;
     const Doubles cell = (row < last_row ? row : Doubles{} + last_row) * (last_column + 1)
                          + (column < last_column ? column : Doubles{} + last_column);
     const Doubles scaled = walkers.colour * 256.0;
@@ -180,6 +180,25 @@ inline Placed place(const WalkPlan& plan, const Group& walkers)
     const Doubles hit = cell * 256.0 + (slot < 255.0 ? slot : Doubles{} + 255.0);
     placed.hit = (Words)(hit + kTwo52) - (Words{} + 0x4330000000000000ull); // exact below 2^52
     return placed;
+}
+
+// Writes the hit records of the group's walkers inside the view to next, in
+// walker order, and returns the end of what it wrote; it may write up to
+// kWidth records' room past that end.
+inline std::uint64_t* keep_inside(const Placed& placed, std::uint64_t* next)
+{
+#if defined(__AVX512F__)
+    if constexpr (kWidth == 8) { // packed in a register: a packing store to memory is slow on some processors
+        const __mmask8 inside = _mm512_movepi64_mask((__m512i)placed.inside);
+        _mm512_storeu_si512(next, _mm512_maskz_compress_epi64(inside, (__m512i)placed.hit));
+        return next + __builtin_popcount(inside);
+    }
+#endif
+    for (int lane = 0; lane < kWidth; lane++) {
+        *next = placed.hit[lane];
+        next += placed.inside[lane] & 1;
+    }
+    return next;
 }
 
 }  // namespace lane_walk_detail
@@ -220,10 +239,8 @@ inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, 
             any_escaped |= lane_detail::any(placed[g].escaped);
         }
         if (!any_escaped && warming == 0 && samples - counted >= kWalkers) {
-            for (int i = 0; i < kWalkers; i++) { // every walker counts: keep those in the view
-                *next = placed[i / kWidth].hit[i % kWidth];
-                next += placed[i / kWidth].inside[i % kWidth] & 1;
-            }
+            for (int g = 0; g < kGroups; g++) // every walker counts: keep those in the view
+                next = keep_inside(placed[g], next); // room: fewer records than samples so far
             counted += kWalkers;
             continue;
         }

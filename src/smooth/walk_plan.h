@@ -33,7 +33,7 @@ struct WalkPlan {
     double left, top, right, bottom;
     double size_x, size_y;         // reciprocals of the view's width and height
     double columns, rows;
-    std::int64_t last_column, last_row;
+    double last_column, last_row;  // as whole numbers, read on every step
 };
 
 // Where one chunk's walkers start: the four words of each walker's stream.

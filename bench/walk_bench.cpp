@@ -1,8 +1,9 @@
 // The lane walkers' speed, without the histogram: ns per counted sample on
 // one core (thread CPU time), SSE2, AVX2 and AVX-512 (those the processor
 // has), over images 1 to 5 of seeds 7 and 13 at 1920x1080 --supersample 3.
-//   walk_bench [CHUNKS [SAMPLES]]    (default 8 chunks of 2^20 samples per flame and path;
-//                                     fewer samples for a run under callgrind)
+//   walk_bench [CHUNKS [SAMPLES [SEED IMAGE]]]
+//     (default 8 chunks of 2^20 samples per flame and path; fewer samples for
+//      a run under callgrind; one flame alone for a profile)
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
 {
     const int chunks = argc > 1 ? std::atoi(argv[1]) : 8;
     const std::uint64_t samples = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : velk::render::kChunkSamples;
+    const std::uint32_t only_seed = argc > 4 ? std::uint32_t(std::atoi(argv[3])) : 0;
+    const std::uint32_t only_image = argc > 4 ? std::uint32_t(std::atoi(argv[4])) : 0;
     const int paths = static_cast<int>(velk::widest_lane_path()) + 1;
     double total[3] = {0, 0, 0};
     int flames = 0;
@@ -44,6 +47,8 @@ int main(int argc, char** argv)
         sequence.next();
         for (std::uint32_t image = 1; image <= 5; image++) {
             sequence.next();
+            if (only_seed != 0 && (seed != only_seed || image != only_image))
+                continue;
             const velk::WalkPlan plan = velk::plan_walk(velk::snapshot_flame(), velk::Grid{1920 * 3, 1080 * 3});
             unsigned variations = 0;
             for (int v = 0; v < plan.variation_count; v++)

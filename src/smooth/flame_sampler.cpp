@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "renderer_detail.h"
 
 namespace velk {
 
 static_assert(kWalkVariations == kVariations, "the walkers' plan holds every variation");
+static_assert(kSlots <= kMaxRuns, "a table in slot order has a run for each slot at most");
 
 namespace {
 
@@ -38,13 +40,15 @@ std::atomic<LanePath>& chosen_lanes()
     return chosen;
 }
 
-WalkSlot walk_slot(const XFRM& slot)
+// Puts a slot's numbers in column `run` of the plan's rows.
+void place_slot(const XFRM& slot, int run, WalkPlan& plan)
 {
-    WalkSlot walk{{slot.c[0][0], slot.c[1][0], slot.c[2][0], slot.c[0][1], slot.c[1][1], slot.c[2][1]},
-                  slot.color,
-                  {}};
-    std::copy(std::begin(slot.var), std::end(slot.var), walk.weight);
-    return walk;
+    const double affine[6] = {slot.c[0][0], slot.c[1][0], slot.c[2][0], slot.c[0][1], slot.c[1][1], slot.c[2][1]};
+    for (int j = 0; j < 6; j++)
+        plan.affine[j][run] = affine[j];
+    plan.colour[run] = slot.color;
+    for (int k = 0; k < kWalkVariations; k++)
+        plan.weight[k][run] = slot.var[k];
 }
 
 // Walker w of chunk c draws from stream c · kWalkers + w of its seed and image.
@@ -103,7 +107,9 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
     for (int entry = 0; entry < kTableEntries; entry++) {
         const XFRM& slot = flame.slots[flame.table[entry]];
         if (entry == 0 || flame.table[entry] != flame.table[entry - 1]) {
-            plan.slots[plan.slot_count] = walk_slot(slot);
+            if (plan.slot_count == kMaxRuns)
+                throw std::logic_error("a selection table must take the slots in order");
+            place_slot(slot, plan.slot_count, plan);
             plan.from[plan.slot_count++] = double(entry) * 0x1.0p32;
         }
         for (int k = 0; k < kVariations; k++)

@@ -13,7 +13,8 @@
 namespace velk {
 
 // One image's flame as the screen saver draws it: its slots, its selection
-// table, its palette and its view.
+// table (which, as the saver fills it, takes the slots in order), its palette
+// and its view.
 struct FlameSnapshot {
     XFRM slots[kSlots];
     std::int32_t table[100];
@@ -51,7 +52,8 @@ struct ChunkId {
     std::uint64_t chunk;
 };
 
-// The flame and grid laid out for the walkers.
+// The flame and grid laid out for the walkers; throws std::logic_error for a
+// selection table out of slot order.
 WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid);
 
 // Runs `samples` counted iterations of the planned flame on the chunk's

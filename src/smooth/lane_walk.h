@@ -91,6 +91,27 @@ struct Drawn {
     Doubles weight[kWalkVariations];
 };
 
+// Each lane's number from a row of the plan: row[run[lane]]. One permutation
+// of a register where the instruction set has one wide enough, else lane by lane.
+inline Doubles take(const double (&row)[kMaxRuns], Words run)
+{
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
+    const __m512d numbers = _mm512_loadu_pd(row);
+    return (Doubles)_mm512_mask_permutexvar_pd(numbers, 0xFF, (__m512i)run, numbers); // all lanes; GCC 12 warns on the plain form
+#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
+    // by halves of doubles: run r takes halves 2r and 2r + 1 of its four
+    const Words halves = (run << 1 | run << 33) + (Words{} + (std::uint64_t{1} << 32));
+    const auto low = (Words)_mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)row), (__m256i)halves);
+    const auto high = (Words)_mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(row + 4)), (__m256i)halves);
+    return (Doubles)(run < 4 ? low : high);
+#else
+    Doubles taken;
+    for (int lane = 0; lane < kWidth; lane++)
+        taken[lane] = row[run[lane]];
+    return taken;
+#endif
+}
+
 // Every walker draws an entry of the selection table: the top 32 bits of its
 // next random word times 100, over 2^32. The table's runs are in order, so the
 // slot is the last run whose first entry the draw reaches.
@@ -99,23 +120,14 @@ inline void draw_slots(const WalkPlan& plan, Group& walkers, Drawn& drawn)
     constexpr double kTwo52 = 4503599627370496.0;
     const Words high = walkers.next() >> 32;
     const Doubles draw = ((Doubles)(high | (Words{} + 0x4330000000000000ull)) - kTwo52) * 100.0; // exact
-    const WalkSlot& first = plan.slots[0];
+    Words run{};
+    for (int later = 1; later < plan.slot_count; later++)
+        run -= (Words)(draw >= plan.from[later]);
     for (int j = 0; j < 6; j++)
-        drawn.affine[j] = Doubles{} + first.affine[j];
-    drawn.colour = Doubles{} + first.colour;
+        drawn.affine[j] = take(plan.affine[j], run);
+    drawn.colour = take(plan.colour, run);
     for (int v = 0; v < plan.variation_count; v++)
-        drawn.weight[plan.variation_list[v]] = Doubles{} + first.weight[plan.variation_list[v]];
-    for (int run = 1; run < plan.slot_count; run++) {
-        const Mask reached = draw >= plan.from[run];
-        const WalkSlot& slot = plan.slots[run];
-        for (int j = 0; j < 6; j++)
-            drawn.affine[j] = reached ? Doubles{} + slot.affine[j] : drawn.affine[j];
-        drawn.colour = reached ? Doubles{} + slot.colour : drawn.colour;
-        for (int v = 0; v < plan.variation_count; v++) {
-            const int k = plan.variation_list[v];
-            drawn.weight[k] = reached ? Doubles{} + slot.weight[k] : drawn.weight[k];
-        }
-    }
+        drawn.weight[plan.variation_list[v]] = take(plan.weight[plan.variation_list[v]], run);
 }
 
 // One step of every walker: colour halfway to the slot's, the affine map,
@@ -187,18 +199,18 @@ inline Placed place(const WalkPlan& plan, const Group& walkers)
 // kWidth records' room past that end.
 inline std::uint64_t* keep_inside(const Placed& placed, std::uint64_t* next)
 {
-#if defined(__AVX512F__)
-    if constexpr (kWidth == 8) { // packed in a register: a packing store to memory is slow on some processors
-        const __mmask8 inside = _mm512_movepi64_mask((__m512i)placed.inside);
-        _mm512_storeu_si512(next, _mm512_maskz_compress_epi64(inside, (__m512i)placed.hit));
-        return next + __builtin_popcount(inside);
-    }
-#endif
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
+    // packed in a register: a packing store to memory is slow on some processors
+    const __mmask8 inside = _mm512_movepi64_mask((__m512i)placed.inside);
+    _mm512_storeu_si512(next, _mm512_maskz_compress_epi64(inside, (__m512i)placed.hit));
+    return next + __builtin_popcount(inside);
+#else
     for (int lane = 0; lane < kWidth; lane++) {
         *next = placed.hit[lane];
         next += placed.inside[lane] & 1;
     }
     return next;
+#endif
 }
 
 }  // namespace lane_walk_detail

@@ -14,19 +14,20 @@ constexpr int kWalkers = 8;
 constexpr int kWalkVariations = 7;
 constexpr int kTableEntries = 100;
 
-// One slot's numbers in the order a step uses them.
-struct WalkSlot {
-    double affine[6]; // x' = a0·x + a1·y + a2, y' = a3·x + a4·y + a5
-    double colour;
-    double weight[kWalkVariations];
-};
+// The selection table goes through the saver's slots in order, so it has at
+// most as many runs of one slot as there are slots.
+constexpr int kMaxRuns = 8;
 
 struct WalkPlan {
     // The selection table as runs of one slot, in table order: run j's slot
     // is drawn when 100 · (32 random bits) reaches from[j] (its first entry
-    // times 2^32) and not the next run's.
-    WalkSlot slots[kTableEntries];
-    double from[kTableEntries];
+    // times 2^32) and not the next run's. Each of the slots' numbers has a row
+    // of its own, run j's in column j, so that a walker takes its slot's
+    // numbers by its run; columns from slot_count on are never taken.
+    alignas(64) double affine[6][kMaxRuns]; // x' = a0·x + a1·y + a2, y' = a3·x + a4·y + a5
+    alignas(64) double colour[kMaxRuns];
+    alignas(64) double weight[kWalkVariations][kMaxRuns];
+    double from[kMaxRuns];
     int slot_count;
     int variation_list[kWalkVariations]; // the variations some slot weights above 0, ascending
     int variation_count;

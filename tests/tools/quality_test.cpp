@@ -39,7 +39,7 @@ std::vector<std::uint32_t> tone_image(const Histogram& histogram, const TonePara
 }
 
 // A flame whose every point lands on (0, 0), in the middle of its view: two
-// linear slots taken in turn, the second of colour 1.
+// linear slots drawn half and half, the second of colour 1.
 FlameSnapshot one_point_flame()
 {
     FlameSnapshot dot{};
@@ -47,7 +47,7 @@ FlameSnapshot one_point_flame()
     dot.slots[1].var[0] = 1;
     dot.slots[1].color = 1;
     for (int i = 0; i < 100; i++)
-        dot.table[i] = i % 2;
+        dot.table[i] = i < 50 ? 0 : 1;
     dot.view = DRECT{-1, 1, -1, 1};
     return dot;
 }
@@ -258,7 +258,7 @@ TEST(QualityHistogram, FullCellGivesTheSameImageOnAnyThreadCount)
     flame.slots[1].var[0] = 1;
     flame.slots[1].color = 1;
     for (int i = 0; i < 100; i++)
-        flame.table[i] = i % 2;
+        flame.table[i] = i < 50 ? 0 : 1;
     flame.view = DRECT{-1, 1, -1, 1};
     QualityOptions quality;
     quality.samples = 1100000; // 4 × 4 pixels: 17.6 million samples, over the cap

@@ -112,8 +112,7 @@ void stage_shares(const velk::FlameSnapshot& flame, std::uint32_t seed, std::uin
         if (sink < 0)
             std::puts("");
     });
-    const double across = seconds([&] { renderer.filter_across(); });
-    const double down = seconds([&] { renderer.filter_down(); });
+    const double filter = seconds([&] { renderer.filter(); });
     const std::vector<std::uint32_t> pixels = renderer.render(flame, seed, image);
     velk::render::PngWriter writer(width);
     const double png = seconds([&] { writer.write("/tmp/quality_bench.png", pixels.data(), height); });
@@ -121,11 +120,11 @@ void stage_shares(const velk::FlameSnapshot& flame, std::uint32_t seed, std::uin
     // Tone mapping runs inside the across pass, on all threads; the tone
     // figure is its single-thread cost, so it is scaled to the threads used.
     tone /= velk::render::quality_threads(with(samples, 0));
-    const double total = sample + across + down + png;
+    const double total = sample + filter + png;
     std::printf("%dx%d, --quality %d, all cores: %.2f s: sampling %.1f %%, tone mapping %.1f %%, "
                 "filtering %.1f %%, PNG %.1f %%\n",
                 width, height, samples, total, 100 * sample / total, 100 * tone / total,
-                100 * (across - tone + down) / total, 100 * png / total);
+                100 * (filter - tone) / total, 100 * png / total);
 }
 
 }  // namespace

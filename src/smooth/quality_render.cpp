@@ -48,6 +48,15 @@ std::uint64_t chunk_room(std::uint64_t samples)
     return std::min(kChunkSamples, samples);
 }
 
+// Floats a thread's band holds: the most intermediate rows kBandRows output
+// rows draw on, of the output's width.
+std::uint64_t band_floats(std::int32_t width, std::int32_t supersample)
+{
+    const Kernel kernel = gaussian_kernel(supersample, kFilterSigma);
+    const auto rows = std::uint64_t((kBandRows - 1) * kernel.factor) + kernel.weights.size();
+    return rows * std::uint64_t(width) * kChannels;
+}
+
 // Threads beyond one per chunk would have nothing to sample.
 std::int32_t used_threads(std::int32_t threads, std::uint64_t samples)
 {
@@ -68,12 +77,11 @@ QualityMemory quality_memory(std::int32_t width, std::int32_t height, const Qual
     memory.threads = used_threads(threads, samples);
     memory.bins = TileBins::bytes(pixels * s * s, chunk_room(samples), memory.threads);
     const std::uint64_t per_thread = chunk_room(samples) * sizeof(HitRecord)
-                                     + std::uint64_t(width) * s * kChannels * sizeof(float); // a toned row
+                                     + std::uint64_t(width) * s * kChannels * sizeof(float) // a toned row
+                                     + band_floats(width, quality.supersample) * sizeof(float);
     memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
-    const std::uint64_t intermediate = pixels * s * kChannels * sizeof(float);
     // this render's, and the screen saver's two or the copy velkflame-render writes
-    const std::uint64_t images = 3 * pixels * sizeof(std::uint32_t);
-    memory.rest = intermediate + images;
+    memory.rest = 3 * pixels * sizeof(std::uint32_t);
     return memory;
 }
 
@@ -98,7 +106,7 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
       kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
       bins_(std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows()),
             chunk_room(total_samples(width, height, quality)), threads_),
-      intermediate_(new float[static_cast<std::size_t>(width_ * histogram_.rows() * kChannels)]),
+      bands_(static_cast<std::size_t>(threads_), std::vector<float>(band_floats(width, quality.supersample))),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
       samples_(total_samples(width, height, quality)), chunks_((samples_ + kChunkSamples - 1) / kChunkSamples)
 {
@@ -163,8 +171,8 @@ void QualityRenderer::add(std::uint64_t chunks)
 
 const std::vector<std::uint32_t>& QualityRenderer::develop()
 {
-    filter_across();
-    filter_down();
+    expose();
+    filter();
     return pixels_;
 }
 
@@ -268,20 +276,31 @@ bool QualityRenderer::flush_bins()
     return below_cap;
 }
 
-void QualityRenderer::filter_across()
-{
-    expose();
-    in_parallel(threads_, [&](std::int32_t t) {
-        velk::filter_across(histogram_, tone_, kernel_, width_, share(histogram_.rows(), t, threads_),
-                            share(histogram_.rows(), t + 1, threads_), intermediate_.get());
-    });
-}
-
-void QualityRenderer::filter_down()
+// Each thread filters its share of the output rows a band at a time: the rows
+// the band draws on across, then the band down; the rows it shares with the
+// next band are kept, not filtered across again.
+void QualityRenderer::filter()
 {
     in_parallel(threads_, [&](std::int32_t t) {
-        velk::filter_down(intermediate_.get(), histogram_.rows(), kernel_, tone_, width_, quality_.transparent,
-                          share(height_, t, threads_), share(height_, t + 1, threads_), pixels_.data());
+        float* band = bands_[static_cast<std::size_t>(t)].data();
+        const std::int64_t stride = std::int64_t(width_) * kChannels;
+        const std::int64_t last = share(height_, t + 1, threads_);
+        RowSpan held{0, 0};
+        for (std::int64_t first = share(height_, t, threads_); first < last; first += kBandRows) {
+            const std::int64_t band_last = std::min(last, first + kBandRows);
+            const RowSpan needed = filter_rows(kernel_, first, band_last, histogram_.rows());
+            if (needed.first < held.last) { // to the front
+                std::copy(band + (needed.first - held.first) * stride, band + (held.last - held.first) * stride, band);
+                held.first = needed.first;
+            } else {
+                held = RowSpan{needed.first, needed.first};
+            }
+            velk::filter_across(histogram_, tone_, kernel_, width_, held.last, needed.last,
+                                band + (held.last - held.first) * stride);
+            held.last = needed.last;
+            velk::filter_down(band, held.first, histogram_.rows(), kernel_, tone_, width_, quality_.transparent,
+                              first, band_last, pixels_.data());
+        }
     });
 }
 

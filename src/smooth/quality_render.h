@@ -23,6 +23,10 @@ constexpr std::uint64_t kChunkSamples = 1u << 20;
 // The Gaussian's width in output pixels (see bench/quality_filter.cpp).
 constexpr double kFilterSigma = 0.5;
 
+// Output rows a thread filters at a time: the band's rows filtered across stay
+// in the cache until they are filtered down.
+constexpr std::int64_t kBandRows = 32;
+
 // What a quality render of width × height needs at its peak with `threads`
 // threads asked for, by part: its histogram and the bins of hits waiting for
 // its tiles, the threads' hit buffers (no more threads than chunks, each
@@ -95,10 +99,9 @@ public:
     // Whether the flame has landed any point in the view so far.
     bool lit() const { return hits_landed_ > 0; }
 
-    // The stages of render(), for the benchmark.
+    // The stages of render(), for the benchmark: develop() is expose() then filter().
     void accumulate(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
-    void filter_across();
-    void filter_down();
+    void filter();
     const Histogram& histogram() const { return histogram_; }
     const ToneParams& tone() const { return tone_; }
 
@@ -119,7 +122,7 @@ private:
     Kernel kernel_;
     std::vector<ChunkHits> hits_;       // one per thread: the chunk it sampled last
     TileBins bins_;                     // hits waiting for their tiles, each thread's own
-    std::unique_ptr<float[]> intermediate_; // filtered across, not yet down
+    std::vector<std::vector<float>> bands_; // one per thread: a band's rows filtered across, not yet down
     std::vector<std::uint32_t> pixels_;
     FlameSnapshot flame_{};             // the image being accumulated
     WalkPlan plan_{};                   // its flame laid out for the walkers

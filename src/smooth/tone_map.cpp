@@ -17,26 +17,28 @@ std::uint32_t to_byte(double value)
 }
 
 // The kernel's weighted mean around `centre` of the values at stride apart,
-// count of them in all: taps that fall outside are left out and the rest
-// renormalised, so the edges keep their brightness.
-void filter_taps(const Kernel& kernel, const float* values, std::int64_t centre, std::int64_t count,
-                 std::int64_t stride, float* out)
+// count of them in all, values pointing at value `origin`: taps that fall
+// outside are left out and the rest renormalised, so the edges keep their
+// brightness.
+void filter_taps(const Kernel& kernel, const float* values, std::int64_t origin, std::int64_t centre,
+                 std::int64_t count, std::int64_t stride, float* out)
 {
     float sum[kChannels] = {0, 0, 0, 0};
     float total = 0;
     const std::int64_t base = centre * kernel.factor + kernel.first;
     const std::int64_t begin = std::max<std::int64_t>(0, -base);
     const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(kernel.weights.size()), count - base);
+    const std::int64_t offset = base - origin; // of the first tap's value
     bool lit = false; // most of a flame's frame is black: no sums there
     for (std::int64_t j = begin; j < end && !lit; j++)
-        lit = values[(base + j) * stride + kChannels - 1] != 0;
+        lit = values[(offset + j) * stride + kChannels - 1] != 0;
     if (!lit) {
         std::fill(out, out + kChannels, 0.0f);
         return;
     }
     for (std::int64_t j = begin; j < end; j++) {
         const float w = kernel.weights[static_cast<std::size_t>(j)];
-        const float* value = values + (base + j) * stride;
+        const float* value = values + (offset + j) * stride;
         for (int c = 0; c < kChannels; c++)
             sum[c] += w * value[c];
         total += w;
@@ -231,6 +233,13 @@ Kernel gaussian_kernel(std::int64_t factor, double sigma)
     return kernel;
 }
 
+RowSpan filter_rows(const Kernel& kernel, std::int64_t first, std::int64_t last, std::int64_t count)
+{
+    const auto taps = static_cast<std::int64_t>(kernel.weights.size());
+    return RowSpan{std::max<std::int64_t>(0, first * kernel.factor + kernel.first),
+                   std::min<std::int64_t>(count, (last - 1) * kernel.factor + kernel.first + taps)};
+}
+
 void filter_across(const Histogram& histogram, const ToneParams& params, const Kernel& kernel,
                    std::int64_t columns, std::int64_t first, std::int64_t last, float* intermediate)
 {
@@ -240,25 +249,26 @@ void filter_across(const Histogram& histogram, const ToneParams& params, const K
     for (std::uint32_t count = 0; count < kDensities; count++)
         densities[count] = log_density(count, params);
     for (std::int64_t y = first; y < last; y++) {
-        float* out = intermediate + y * columns * kChannels;
+        float* out = intermediate + (y - first) * columns * kChannels;
         if (!tone_row(histogram.row(y), cells, params, densities, light.data())) {
             std::fill(out, out + columns * kChannels, 0.0f);
             continue;
         }
         for (std::int64_t x = 0; x < columns; x++)
-            filter_taps(kernel, light.data(), x, cells, kChannels, out + x * kChannels);
+            filter_taps(kernel, light.data(), 0, x, cells, kChannels, out + x * kChannels);
     }
 }
 
-void filter_down(const float* intermediate, std::int64_t intermediate_rows, const Kernel& kernel,
-                 const ToneParams& params, std::int64_t columns, bool transparent, std::int64_t first,
-                 std::int64_t last, std::uint32_t* pixels)
+void filter_down(const float* intermediate, std::int64_t intermediate_first, std::int64_t intermediate_rows,
+                 const Kernel& kernel, const ToneParams& params, std::int64_t columns, bool transparent,
+                 std::int64_t first, std::int64_t last, std::uint32_t* pixels)
 {
     const std::int64_t stride = columns * kChannels;
     for (std::int64_t y = first; y < last; y++) {
         for (std::int64_t x = 0; x < columns; x++) {
             float light[kChannels];
-            filter_taps(kernel, intermediate + x * kChannels, y, intermediate_rows, stride, light);
+            filter_taps(kernel, intermediate + x * kChannels, intermediate_first, y, intermediate_rows, stride,
+                        light);
             pixels[y * columns + x] = pack(light, params, transparent);
         }
     }

@@ -71,17 +71,26 @@ Kernel gaussian_kernel(std::int64_t factor, double sigma);
 // Light channels per pixel in the filter's intermediate rows.
 constexpr int kChannels = 4;
 
+// Rows first to last − 1 of what a filter pass reads.
+struct RowSpan {
+    std::int64_t first, last;
+};
+
+// The intermediate rows that output rows first to last − 1 draw on, of count.
+RowSpan filter_rows(const Kernel& kernel, std::int64_t first, std::int64_t last, std::int64_t count);
+
 // Tones histogram rows first to last − 1 and filters each across, into
 // intermediate rows of the output's width (kChannels floats a pixel, row y at
-// y · columns · kChannels).
+// (y − first) · columns · kChannels).
 void filter_across(const Histogram& histogram, const ToneParams& params, const Kernel& kernel,
                    std::int64_t columns, std::int64_t first, std::int64_t last, float* intermediate);
 
-// Filters the intermediate rows down into output rows first to last − 1 and
-// finishes them: 0x00RRGGBB on black, or with transparent 0xAARRGGBB (not
-// premultiplied).
-void filter_down(const float* intermediate, std::int64_t intermediate_rows, const Kernel& kernel,
-                 const ToneParams& params, std::int64_t columns, bool transparent, std::int64_t first,
-                 std::int64_t last, std::uint32_t* pixels);
+// Filters intermediate rows (of intermediate_rows in all; those held start at
+// row intermediate_first and take in filter_rows(kernel, first, last, ...))
+// down into output rows first to last − 1 and finishes them: 0x00RRGGBB on
+// black, or with transparent 0xAARRGGBB (not premultiplied).
+void filter_down(const float* intermediate, std::int64_t intermediate_first, std::int64_t intermediate_rows,
+                 const Kernel& kernel, const ToneParams& params, std::int64_t columns, bool transparent,
+                 std::int64_t first, std::int64_t last, std::uint32_t* pixels);
 
 }  // namespace velk

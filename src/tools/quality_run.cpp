@@ -46,7 +46,7 @@ std::string memory_error(const Options& options, std::int32_t threads)
            + mib(memory.total()) + ", over the limit of " + std::to_string(options.quality.max_memory_mib)
            + " MiB (raise it with --max-memory): " + mib(memory.histogram) + " of histogram (--supersample "
            + std::to_string(options.quality.supersample) + "), " + mib(memory.bins) + " of hits waiting for it, " + mib(memory.thread_buffers) + " for "
-           + std::to_string(memory.threads) + " threads (--threads), " + mib(memory.rest) + " of filter rows and images";
+           + std::to_string(memory.threads) + " threads (--threads), " + mib(memory.rest) + " of images";
 }
 
 // The renderer, its buffers allocated. Throws OutOfMemory naming the render.

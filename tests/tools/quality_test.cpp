@@ -34,7 +34,7 @@ std::vector<std::uint32_t> tone_image(const Histogram& histogram, const TonePara
     std::vector<float> intermediate(3 * 4 * kChannels);
     std::vector<std::uint32_t> pixels(3 * 2);
     filter_across(histogram, params, kernel, 3, 0, 4, intermediate.data());
-    filter_down(intermediate.data(), 4, kernel, params, 3, transparent, 0, 2, pixels.data());
+    filter_down(intermediate.data(), 0, 4, kernel, params, 3, transparent, 0, 2, pixels.data());
     return pixels;
 }
 

@@ -7,6 +7,9 @@ namespace velk {
 
 namespace {
 
+// Hits in a cache line of a bin.
+constexpr std::uint32_t kLineHits = 64 / sizeof(TileHit);
+
 std::size_t tile_count(std::uint64_t cells)
 {
     return static_cast<std::size_t>((cells + kTileCells - 1) / kTileCells);
@@ -32,7 +35,10 @@ bool TileBins::drop(int thread, const HitRecord* first, const HitRecord* last, s
         const std::size_t tile = tile_of(*hit);
         if (tile < first_tile || tile >= last_tile)
             continue;
-        hits[tile * room_ + filled[tile]] = tile_hit(*hit);
+        TileHit* slot = hits + tile * room_ + filled[tile];
+        *slot = tile_hit(*hit);
+        if (filled[tile] % kLineHits == 0) // a new line of the bin: ask for the next one now
+            __builtin_prefetch(slot + kLineHits, 1);
         if (++filled[tile] == room_)
             below_cap &= add_bin(thread, tile, histogram, colours);
     }

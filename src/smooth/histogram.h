@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     bool add_tile(std::size_t tile, const TileHit* first, const TileHit* last, const std::uint8_t (*colours)[3])
     {
         constexpr std::ptrdiff_t kAhead = 48;
+        Quad adds[256]; // a hit of each slot as a whole cell: one, red, green, blue
+        for (int slot = 0; slot < 256; slot++)
+            adds[slot] = Quad{1, colours[slot][0], colours[slot][1], colours[slot][2]};
         Cell* cells = cells_.get() + tile * kTileCells;
         bool below_cap = true;
         for (const TileHit* hit = first; hit != last; hit++) {
@@ -84,11 +88,10 @@ public:
                 if (cell.count == kCellCap)
                     continue;
             }
-            const std::uint8_t* rgb = colours[*hit & 0xFF];
-            cell.count++;
-            cell.red += rgb[0];
-            cell.green += rgb[1];
-            cell.blue += rgb[2];
+            Quad sums;
+            std::memcpy(&sums, &cell, sizeof sums);
+            sums += adds[*hit & 0xFF];
+            std::memcpy(&cell, &sums, sizeof sums);
         }
         return below_cap;
     }
@@ -102,6 +105,9 @@ public:
     std::uint64_t hits() const;
 
 private:
+    typedef std::uint32_t Quad __attribute__((vector_size(sizeof(Cell)))); // a cell's four sums at once
+    static_assert(sizeof(Cell) == 4 * sizeof(std::uint32_t), "a cell is its four sums");
+
     struct Free {
         void operator()(Cell* cells) const { std::free(cells); }
     };

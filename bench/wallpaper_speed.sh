@@ -1,6 +1,6 @@
 #!/bin/bash
 # 3840x2160 --quality wallpapers on two threads and on one: wall time, CPU
-# (user + system) and peak RSS per flame, and the two threads' speed-up, for
+# (user + system, and system alone: fresh pages) and peak RSS per flame, and the two threads' speed-up, for
 # one build or for two side by side in turns.
 #   bench/wallpaper_speed.sh RENDER [OLD_RENDER] [Q [SIZE]]
 # (default Q 100, SIZE 3840x2160; image 1 of seed 7, 3 of 13, 2 of 11, 5 of 32)
@@ -9,24 +9,25 @@ new=$1 old=${2:-} quality=${3:-100} size=${4:-3840x2160}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# "wall cpu rss_mib" of one render of image K of seed S on T threads.
+# "wall cpu sys rss_mib" of one render of image K of seed S on T threads.
 run() { # render seed image threads
     sleep 2 # the last run's pages go back to the system first
     /usr/bin/time -f '%e %U %S %M' -o "$out/time" "$1" --seed "$2" --size "$size" --images $(( $3 + 1 )) \
         --first "$3" --quality "$quality" --threads "$4" --out "$out/png" 2>/dev/null
-    awk '{ printf "%.2f %.2f %.0f", $1, $2 + $3, $4 / 1024 }' "$out/time"
+    awk '{ printf "%.2f %.2f %.2f %.0f", $1, $2 + $3, $3, $4 / 1024 }' "$out/time"
 }
 
 builds=(new)
 [[ -n $old ]] && builds+=(old)
-printf '%-5s %-5s %-5s %9s %9s %9s %9s %9s %8s\n' build seed image "2t wall" "2t cpu" "1t wall" "1t cpu" "peak MiB" speed-up
+printf '%-5s %-5s %-5s %9s %9s %9s %9s %9s %9s %9s %8s\n' build seed image "2t wall" "2t cpu" "2t sys" "1t wall" "1t cpu" \
+    "1t sys" "peak MiB" speed-up
 for flame in "7 1" "13 3" "11 2" "32 5"; do
     read -r seed image <<<"$flame"
     for build in "${builds[@]}"; do
         render=${!build}
-        read -r wall2 cpu2 rss2 <<<"$(run "$render" "$seed" "$image" 2)"
-        read -r wall1 cpu1 _ <<<"$(run "$render" "$seed" "$image" 1)"
-        printf '%-5s %-5s %-5s %9s %9s %9s %9s %9s %7.2fx\n' "$build" "$seed" "$image" "$wall2" "$cpu2" "$wall1" \
-            "$cpu1" "$rss2" "$(awk -v a="$wall1" -v b="$wall2" 'BEGIN { print a / b }')"
+        read -r wall2 cpu2 sys2 rss2 <<<"$(run "$render" "$seed" "$image" 2)"
+        read -r wall1 cpu1 sys1 _ <<<"$(run "$render" "$seed" "$image" 1)"
+        printf '%-5s %-5s %-5s %9s %9s %9s %9s %9s %9s %9s %7.2fx\n' "$build" "$seed" "$image" "$wall2" "$cpu2" "$sys2" \
+            "$wall1" "$cpu1" "$sys1" "$rss2" "$(awk -v a="$wall1" -v b="$wall2" 'BEGIN { print a / b }')"
     done
 done

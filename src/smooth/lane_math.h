@@ -115,15 +115,21 @@ inline void two_product(V a, V b, V& high, V& low)
     low = ((ah * bh - high) + ah * bl + al * bh) + al * bl;
 }
 
-// x reduced by the nearest multiple k of π/2: x − k·π/2 as high + low
-// (|high| ≤ π/4 plus a little), the quadrant k mod 4 in the low bits of quadrant.
+// The multiple k of π/2 nearest x, a whole number; k mod 4 in the low bits of quadrant.
 template <class V, class M = decltype(V{} < V{})>
-inline void reduce_quarter_turns(V x, V& high, V& low, M& quadrant)
+inline V nearest_quarter_turns(V x, M& quadrant)
 {
     constexpr double kRound = 6755399441055744.0; // 1.5 · 2^52: adding it rounds to a whole number
     const V shifted = x * splat<V>(0.6366197723675814) + splat<V>(kRound);
     quadrant = (M)shifted;
-    const V k = shifted - splat<V>(kRound);
+    return shifted - splat<V>(kRound);
+}
+
+// x reduced by k·π/2 (k from nearest_quarter_turns()): x − k·π/2 as high + low,
+// |high| ≤ π/4 plus a little.
+template <class V>
+inline void reduce_quarter_turns(V x, V k, V& high, V& low)
+{
     V p1, e1, p2, e2;
     two_product(k, splat<V>(1.5707963267948966), p1, e1);
     two_product(k, splat<V>(6.123233995736766e-17), p2, e2);
@@ -136,18 +142,14 @@ inline void reduce_quarter_turns(V x, V& high, V& low, M& quadrant)
     low = rest - (high - u);
 }
 
-// The same reduction by π/2 cut in three parts, the first two short enough
+// The same reduction with π/2 cut in three parts, the first two short enough
 // that k times them is exact for |x| < 2^20: half the operations on a step's
 // chain. It holds to the last bit only where k is 0 or the remainder is at
 // least 2^-40 (a hair from a multiple of π/2 it is not); the lanes where it
-// does are set in the mask returned, the quadrant is the same as the long way's.
+// does are set in the mask returned.
 template <class V, class M = decltype(V{} < V{})>
-inline M reduce_quarter_turns_short(V x, V& high, V& low, M& quadrant)
+inline M reduce_quarter_turns_short(V x, V k, V& high, V& low)
 {
-    constexpr double kRound = 6755399441055744.0;
-    const V shifted = x * splat<V>(0.6366197723675814) + splat<V>(kRound);
-    quadrant = (M)shifted;
-    const V k = shifted - splat<V>(kRound);
     const V s = x - k * splat<V>(1.5707963267341256); // exact
     V t, t_low;
     two_sum(s, -(k * splat<V>(6.077100506303966e-11)), t, t_low);
@@ -240,12 +242,13 @@ inline void lane_sincos(V x, V& sine, V& cosine)
 {
     using namespace lane_detail;
     using M = decltype(V{} < V{});
-    V r, r_low;
     M quadrant;
-    const M short_enough = reduce_quarter_turns_short(x, r, r_low, quadrant);
+    const V k = nearest_quarter_turns(x, quadrant);
+    V r, r_low;
+    const M short_enough = reduce_quarter_turns_short(x, k, r, r_low);
     if (any(~short_enough)) { // rare in a flame: a huge x, or one close to a multiple of π/2
         V long_r, long_r_low;
-        reduce_quarter_turns(x, long_r, long_r_low, quadrant);
+        reduce_quarter_turns(x, k, long_r, long_r_low);
         r = pick(short_enough, r, long_r);
         r_low = pick(short_enough, r_low, long_r_low);
     }

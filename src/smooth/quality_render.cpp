@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -48,13 +49,14 @@ std::uint64_t chunk_room(std::uint64_t samples)
     return std::min(kChunkSamples, samples);
 }
 
-// Floats a thread's band holds: the most intermediate rows kBandRows output
-// rows draw on, of the output's width.
+// Floats a thread's band holds: the intermediate rows a band of kBandRows
+// output rows away from the edges draws on (the most any band does), of the
+// output's width.
 std::uint64_t band_floats(std::int32_t width, std::int32_t supersample)
 {
     const Kernel kernel = gaussian_kernel(supersample, kFilterSigma);
-    const auto rows = std::uint64_t((kBandRows - 1) * kernel.factor) + kernel.weights.size();
-    return rows * std::uint64_t(width) * kChannels;
+    const RowSpan rows = filter_rows(kernel, kBandRows, 2 * kBandRows, INT64_MAX);
+    return std::uint64_t(rows.last - rows.first) * std::uint64_t(width) * kChannels;
 }
 
 // Threads beyond one per chunk would have nothing to sample.

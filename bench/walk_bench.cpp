@@ -1,9 +1,12 @@
 // The lane walkers' speed, without the histogram: ns per counted sample on
 // one core (thread CPU time), SSE2, AVX2 and AVX-512 (those the processor
 // has), over images 1 to 5 of seeds 7 and 13 at 1920x1080 --supersample 3.
+// The engine runs one sequence a process, so seed 13's flames here follow
+// seed 7's: ten fixed flames, but not the renderer's images of seed 13.
 //   walk_bench [CHUNKS [SAMPLES [SEED IMAGE]]]
 //     (default 8 chunks of 2^20 samples per flame and path; fewer samples for
-//      a run under callgrind; one flame alone for a profile)
+//      a run under callgrind; one flame of any seed alone for a profile)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -42,10 +45,12 @@ int main(int argc, char** argv)
     for (int path = 0; path < paths; path++)
         std::printf("  %7s ns/sample", velk::lane_path_name(velk::LanePath(path)));
     std::printf("\n");
-    for (std::uint32_t seed : {7u, 13u}) {
+    const std::vector<std::uint32_t> seeds = only_seed != 0 ? std::vector<std::uint32_t>{only_seed}
+                                                            : std::vector<std::uint32_t>{7u, 13u};
+    for (std::uint32_t seed : seeds) {
         velk::render::FlameSequence sequence(1920, 1080, seed);
         sequence.next();
-        for (std::uint32_t image = 1; image <= 5; image++) {
+        for (std::uint32_t image = 1; image <= std::max(5u, only_image); image++) {
             sequence.next();
             if (only_seed != 0 && (seed != only_seed || image != only_image))
                 continue;

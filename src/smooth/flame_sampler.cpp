@@ -113,8 +113,10 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
             plan.from[plan.slot_count++] = double(entry) * 0x1.0p32;
         }
         for (int k = 0; k < kVariations; k++)
-            if (slot.var[k] > 0)
+            if (slot.var[k] > 0) {
                 variations |= 1u << k;
+                plan.entries_weighing[k]++;
+            }
     }
     for (int k = 0; k < kVariations; k++)
         if (variations >> k & 1)

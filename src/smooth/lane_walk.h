@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lane_variations.h"
 #include "walk_plan.h"
@@ -132,28 +133,169 @@ inline void draw_slots(const WalkPlan& plan, Group& walkers, Drawn& drawn)
         drawn.weight[plan.variation_list[v]] = take(plan.weight[plan.variation_list[v]], run);
 }
 
+// Whether a round takes variation k only on the walkers that weigh it, packed
+// into full vectors: where its arithmetic costs more than moving the lanes and
+// at most half the walkers weigh it, as the table draws.
+inline bool packed_variation(const WalkPlan& plan, int k)
+{
+    const bool costly = k == 1 || k == 3 || k == 4 || k == 5;
+    return costly && 2 * plan.entries_weighing[k] <= kTableEntries;
+}
+
+// The coordinates of the walkers that weigh a variation, one after another,
+// with room for a vector past the last.
+struct Packed {
+    alignas(64) double x[kWalkers + kWidth];
+    alignas(64) double y[kWalkers + kWidth];
+};
+
+#if defined(__AVX2__) && VELK_LANE_WIDTH == 4
+// For each mask of four lanes, the 32-bit halves that move the selected
+// doubles to the front in lane order (compress), and back (expand).
+struct LaneMoves {
+    alignas(32) std::int32_t compress[16][8];
+    alignas(32) std::int32_t expand[16][8];
+};
+
+constexpr LaneMoves lane_moves()
+{
+    LaneMoves moves{};
+    for (int mask = 0; mask < 16; mask++) {
+        int next = 0;
+        for (int lane = 0; lane < 4; lane++)
+            if (mask >> lane & 1) {
+                moves.compress[mask][2 * next] = 2 * lane;
+                moves.compress[mask][2 * next + 1] = 2 * lane + 1;
+                moves.expand[mask][2 * lane] = 2 * next;
+                moves.expand[mask][2 * lane + 1] = 2 * next + 1;
+                next++;
+            }
+    }
+    return moves;
+}
+
+constexpr LaneMoves kLaneMoves = lane_moves();
+#endif
+
+// The lanes a mask selects, as bits.
+inline unsigned lane_bits(Mask lanes)
+{
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
+    return _mm512_movepi64_mask((__m512i)lanes);
+#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
+    return static_cast<unsigned>(_mm256_movemask_pd((__m256d)lanes));
+#else
+    unsigned bits = 0;
+    for (int lane = 0; lane < kWidth; lane++)
+        bits |= static_cast<unsigned>(lanes[lane] & 1) << lane;
+    return bits;
+#endif
+}
+
+// Writes the lanes of a that `bits` selects to packed from `count` on, in
+// lane order. May write a vector's room past them.
+inline void pack(unsigned bits, Doubles a, double* packed, int count)
+{
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
+    _mm512_storeu_pd(packed + count, _mm512_maskz_compress_pd(static_cast<__mmask8>(bits), (__m512d)a));
+#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
+    const __m256i order = _mm256_load_si256((const __m256i*)kLaneMoves.compress[bits]);
+    _mm256_storeu_pd(packed + count, (__m256d)_mm256_permutevar8x32_epi32((__m256i)a, order));
+#else
+    for (int lane = 0; lane < kWidth; lane++) {
+        packed[count] = a[lane];
+        count += bits >> lane & 1;
+    }
+#endif
+}
+
+// The inverse of pack(): packed values from `count` on to the lanes `bits`
+// selects; the other lanes' values are of no use.
+inline Doubles unpack(unsigned bits, const double* packed, int count)
+{
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
+    return (Doubles)_mm512_maskz_expand_pd(static_cast<__mmask8>(bits), _mm512_loadu_pd(packed + count));
+#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
+    const __m256i order = _mm256_load_si256((const __m256i*)kLaneMoves.expand[bits]);
+    return (Doubles)_mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(packed + count)), order);
+#else
+    Doubles a{};
+    for (int lane = 0; lane < kWidth; lane++)
+        if (bits >> lane & 1)
+            a[lane] = packed[count++];
+    return a;
+#endif
+}
+
+// Variation k of each group's (tx, ty) into (vx, vy), in the lanes whose
+// walker weighs it (the others' values are of no use): on every lane of the
+// group, or on those lanes alone, packed into as few vectors as they fill.
+inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kGroups], const Doubles (&tx)[kGroups],
+                          const Doubles (&ty)[kGroups], Doubles (&vx)[kGroups], Doubles (&vy)[kGroups],
+                          Packed& packed)
+{
+    if (!packed_variation(plan, k)) {
+        for (int g = 0; g < kGroups; g++)
+            lane_vary(k, tx[g], ty[g], vx[g], vy[g]);
+        return;
+    }
+    unsigned bits[kGroups];
+    int count = 0;
+    for (int g = 0; g < kGroups; g++) {
+        bits[g] = lane_bits(weighted[g]);
+        pack(bits[g], tx[g], packed.x, count);
+        pack(bits[g], ty[g], packed.y, count);
+        count += __builtin_popcount(bits[g]);
+    }
+    for (int i = 0; i < count; i += kWidth) {
+        Doubles x, y;
+        std::memcpy(&x, packed.x + i, sizeof x);
+        std::memcpy(&y, packed.y + i, sizeof y);
+        lane_vary(k, x, y, x, y);
+        std::memcpy(packed.x + i, &x, sizeof x);
+        std::memcpy(packed.y + i, &y, sizeof y);
+    }
+    count = 0;
+    for (int g = 0; g < kGroups; g++) {
+        vx[g] = unpack(bits[g], packed.x, count);
+        vy[g] = unpack(bits[g], packed.y, count);
+        count += __builtin_popcount(bits[g]);
+    }
+}
+
 // One step of every walker: colour halfway to the slot's, the affine map,
 // the weighted sum of the variations whose weight is above 0.
-inline void step(const WalkPlan& plan, Group& walkers)
+inline void step(const WalkPlan& plan, Group (&groups)[kGroups], Packed& packed)
 {
-    Drawn drawn;
-    draw_slots(plan, walkers, drawn);
-    walkers.colour = (walkers.colour + drawn.colour) * 0.5;
-    const Doubles tx = drawn.affine[0] * walkers.x + drawn.affine[1] * walkers.y + drawn.affine[2];
-    const Doubles ty = drawn.affine[3] * walkers.x + drawn.affine[4] * walkers.y + drawn.affine[5];
-    Doubles nx{}, ny{};
+    Drawn drawn[kGroups];
+    Doubles tx[kGroups], ty[kGroups], nx[kGroups], ny[kGroups];
+    for (int g = 0; g < kGroups; g++) {
+        Group& walkers = groups[g];
+        draw_slots(plan, walkers, drawn[g]);
+        walkers.colour = (walkers.colour + drawn[g].colour) * 0.5;
+        tx[g] = drawn[g].affine[0] * walkers.x + drawn[g].affine[1] * walkers.y + drawn[g].affine[2];
+        ty[g] = drawn[g].affine[3] * walkers.x + drawn[g].affine[4] * walkers.y + drawn[g].affine[5];
+        nx[g] = Doubles{};
+        ny[g] = Doubles{};
+    }
     for (int v = 0; v < plan.variation_count; v++) {
         const int k = plan.variation_list[v];
-        Doubles vx, vy;
-        lane_vary(k, tx, ty, vx, vy);
-        const Mask weighted = drawn.weight[k] > 0.0;
+        Mask weighted[kGroups];
+        for (int g = 0; g < kGroups; g++)
+            weighted[g] = drawn[g].weight[k] > 0.0;
+        Doubles vx[kGroups], vy[kGroups];
+        vary_weighted(plan, k, weighted, tx, ty, vx, vy, packed);
         // A point's sums start at +0 and never become −0, so adding +0 in the
         // lanes that skip variation k leaves them as they are.
-        nx += weighted ? drawn.weight[k] * vx : Doubles{};
-        ny += weighted ? drawn.weight[k] * vy : Doubles{};
+        for (int g = 0; g < kGroups; g++) {
+            nx[g] += weighted[g] ? drawn[g].weight[k] * vx[g] : Doubles{};
+            ny[g] += weighted[g] ? drawn[g].weight[k] * vy[g] : Doubles{};
+        }
     }
-    walkers.x = nx;
-    walkers.y = ny;
+    for (int g = 0; g < kGroups; g++) {
+        groups[g].x = nx[g];
+        groups[g].y = ny[g];
+    }
 }
 
 // x truncated toward zero, for 0 <= x < 2^52.
@@ -245,10 +387,11 @@ inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, 
     std::uint64_t counted = 0;
     int warming = kWalkers;
     Placed placed[kGroups];
+    Packed packed{};
     while (counted < samples) {
+        step(plan, groups, packed);
         bool any_escaped = false;
         for (int g = 0; g < kGroups; g++) {
-            step(plan, groups[g]);
             placed[g] = place(plan, groups[g]);
             any_escaped |= lane_detail::any(placed[g].escaped);
         }

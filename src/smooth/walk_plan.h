@@ -8,8 +8,9 @@
 namespace velk {
 
 // Walkers per chunk, whatever the lane width: each has its own stream, and the
-// chunk's hits come round by round, walker by walker, on every processor.
-constexpr int kWalkers = 8;
+// chunk's hits come round by round, walker by walker, on every processor. So
+// many that those weighing one of a flame's variations fill several vectors.
+constexpr int kWalkers = 64;
 
 constexpr int kWalkVariations = 7;
 constexpr int kTableEntries = 100;
@@ -31,6 +32,7 @@ struct WalkPlan {
     int slot_count;
     int variation_list[kWalkVariations]; // the variations some slot weights above 0, ascending
     int variation_count;
+    int entries_weighing[kWalkVariations]; // the table's entries whose slot weighs variation k above 0
     double left, top, right, bottom;
     double size_x, size_y;         // reciprocals of the view's width and height
     double columns, rows;

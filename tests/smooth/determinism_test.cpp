@@ -3,6 +3,7 @@
 // the processor runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -69,6 +70,31 @@ TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
                                             << ", transparent " << transparent;
             }
         }
+    }
+    set_lane_path(widest_lane_path());
+}
+
+// A round takes a costly variation that few walkers weigh on those walkers
+// alone, packed into full vectors: every hit is the same as where every lane
+// takes it. (All the test flame's costly variations are weighed by 30 to 40
+// of the table's entries, so each is packed.)
+TEST(SmoothDeterminism, PackingTheWalkersThatWeighAVariationChangesNoHit)
+{
+    const WalkPlan packed = plan_walk(every_variation(), Grid{192, 144});
+    WalkPlan every_lane = packed;
+    for (int& entries : every_lane.entries_weighing)
+        entries = kTableEntries;
+    constexpr std::uint64_t kSamples = 20000;
+    for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
+        set_lane_path(path);
+        if (lane_path() != path)
+            continue; // the test above says which this processor lacks
+        std::vector<HitRecord> hits(kSamples), expected(kSamples);
+        const ChunkId chunk{11, 4, 2};
+        const std::size_t count = sample_chunk(packed, chunk, kSamples, hits.data());
+        ASSERT_EQ(count, sample_chunk(every_lane, chunk, kSamples, expected.data())) << lane_path_name(path);
+        ASSERT_GT(count, kSamples / 2) << lane_path_name(path);
+        EXPECT_TRUE(std::equal(hits.begin(), hits.begin() + count, expected.begin())) << lane_path_name(path);
     }
     set_lane_path(widest_lane_path());
 }

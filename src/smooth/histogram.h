@@ -68,12 +68,14 @@ public:
 
     // Adds hits first to last − 1 of tile `tile` in order, each to its cell
     // in the colour that colours[slot] gives (red, green, blue), fetching
-    // cells a few hits ahead; a full cell ignores a hit. One thread per tile
+    // cells well ahead; a full cell ignores a hit. One thread per tile
     // at a time. False if any of their cells is full: below the cap the sums
     // do not depend on the order of the hits.
     bool add_tile(std::size_t tile, const TileHit* first, const TileHit* last, const std::uint8_t (*colours)[3])
     {
-        constexpr std::ptrdiff_t kAhead = 48;
+        // ahead by the hits added while a cell comes from memory, and more: a
+        // nearer fetch is still on its way when the hit needs it (bench/accumulate_bench)
+        constexpr std::ptrdiff_t kAhead = 160;
         Quad adds[256]; // a hit of each slot as a whole cell: one, red, green, blue
         for (int slot = 0; slot < 256; slot++)
             adds[slot] = Quad{1, colours[slot][0], colours[slot][1], colours[slot][2]};

@@ -77,10 +77,11 @@ TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
 // A round takes a costly variation that few walkers weigh on those walkers
 // alone, packed into full vectors: every hit is the same as where every lane
 // takes it. (All the test flame's costly variations are weighed by 30 to 40
-// of the table's entries, so each is packed.)
+// of the table's entries, so each is packed.) Cells 2^-21 of the view
+// wide, so that a point off in its low bits lands in another cell.
 TEST(SmoothDeterminism, PackingTheWalkersThatWeighAVariationChangesNoHit)
 {
-    const WalkPlan packed = plan_walk(every_variation(), Grid{192, 144});
+    const WalkPlan packed = plan_walk(every_variation(), Grid{std::int64_t{1} << 21, std::int64_t{1} << 21});
     WalkPlan every_lane = packed;
     for (int& entries : every_lane.entries_weighing)
         entries = kTableEntries;

@@ -2,7 +2,7 @@
 // instruction set (lane_walk_sse2.cpp, lane_walk_avx2.cpp, lane_walk_avx512.cpp):
 // the same source, the same IEEE operations lane by lane, so the same hits on
 // each; where an instruction set has a faster way to move numbers between
-// lanes (take(), keep_inside()), it moves the same numbers.
+// lanes (take(), pack(), unpack(), keep_inside()), it moves the same numbers.
 #pragma once
 
 #include <cstddef>

@@ -103,7 +103,6 @@ FlameSnapshot snapshot_flame()
 WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
 {
     WalkPlan plan{};
-    unsigned variations = 0;
     for (int entry = 0; entry < kTableEntries; entry++) {
         const XFRM& slot = flame.slots[flame.table[entry]];
         if (entry == 0 || flame.table[entry] != flame.table[entry - 1]) {
@@ -113,13 +112,10 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
             plan.from[plan.slot_count++] = double(entry) * 0x1.0p32;
         }
         for (int k = 0; k < kVariations; k++)
-            if (slot.var[k] > 0) {
-                variations |= 1u << k;
-                plan.entries_weighing[k]++;
-            }
+            plan.entries_weighing[k] += slot.var[k] > 0;
     }
     for (int k = 0; k < kVariations; k++)
-        if (variations >> k & 1)
+        if (plan.entries_weighing[k] > 0)
             plan.variation_list[plan.variation_count++] = k;
     const DRECT& view = flame.view;
     plan.left = view.left;

@@ -45,8 +45,9 @@ std::string memory_error(const Options& options, std::int32_t threads)
     return "--quality at " + std::to_string(options.width) + "x" + std::to_string(options.height) + " needs "
            + mib(memory.total()) + ", over the limit of " + std::to_string(options.quality.max_memory_mib)
            + " MiB (raise it with --max-memory): " + mib(memory.histogram) + " of histogram (--supersample "
-           + std::to_string(options.quality.supersample) + "), " + mib(memory.bins) + " of hits waiting for it, " + mib(memory.thread_buffers) + " for "
-           + std::to_string(memory.threads) + " threads (--threads), " + mib(memory.rest) + " of images";
+           + std::to_string(options.quality.supersample) + "), " + mib(memory.bins) + " of hits waiting for it, "
+           + mib(memory.thread_buffers) + " for " + std::to_string(memory.threads)
+           + (memory.threads == 1 ? " thread" : " threads") + " (--threads), " + mib(memory.rest) + " of images";
 }
 
 // The renderer, its buffers allocated. Throws OutOfMemory naming the render.

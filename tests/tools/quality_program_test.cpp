@@ -65,6 +65,7 @@ TEST(QualityProgram, RefusesTooLargeARequestBeforeStarting)
          "needs 298140 MiB, over the limit of 4096 MiB"},
         {{"--quality", "--size", "3840x2160", "--max-memory", "1000"}, "over the limit of 1000 MiB"},
         {{"--quality", "--size", "64x48", "--max-memory", "1"}, "--max-memory"},
+        {{"--quality", "--size", "64x48", "--max-memory", "1", "--threads", "1"}, " for 1 thread (--threads), "},
     };
     for (const auto& [args, message] : cases) {
         TempDir dir;

@@ -106,9 +106,9 @@ void stage_shares(const velk::FlameSnapshot& flame, std::uint32_t seed, std::uin
         const velk::Histogram& histogram = renderer.histogram();
         double sink = 0;
         for (std::int64_t y = 0; y < histogram.rows(); y++)
-            for (std::int64_t x = 0; x < histogram.columns(); x++)
-                if (histogram.row(y)[x].count)
-                    sink += velk::tone_cell(histogram.row(y)[x], renderer.tone()).alpha;
+            histogram.each_lit(y, [&](std::int64_t, const velk::Cell& cell) {
+                sink += velk::tone_cell(cell, renderer.tone()).alpha;
+            });
         if (sink < 0)
             std::puts("");
     });

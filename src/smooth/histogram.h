@@ -1,13 +1,14 @@
 // The quality render's accumulation buffer: per cell a hit count and the sums
 // of the palette colours of the hits, all whole numbers, so that the order in
-// which hits arrive cannot change a sum.
+// which hits arrive cannot change a sum. A cell's first hits are packed into
+// 8 bytes; the rare cell that takes many more moves them on to a wide cell of
+// its own, in blocks allocated only where cells that bright are.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace velk {
 
@@ -21,8 +22,21 @@ struct Cell {
 // A cell stops taking hits at this count, so 255 × count still fits 32 bits.
 constexpr std::uint32_t kCellCap = 1u << 24;
 
-// What a histogram costs per cell.
-constexpr std::uint64_t kCellBytes = sizeof(Cell);
+// A cell's packed hits: the count in the low 10 bits, then the red, green and
+// blue sums in 18 bits each. Below 1023 hits no sum can carry into the next
+// (255 × 1023 < 2^18), so a hit is one addition.
+using PackedCell = std::uint64_t;
+constexpr int kCountBits = 10;
+constexpr int kSumBits = 18;
+constexpr PackedCell kCountMask = (PackedCell{1} << kCountBits) - 1;
+// The count at which a packed cell moves its hits on to its wide cell.
+constexpr std::uint32_t kPackedHits = kCountMask;
+// A packed cell that holds nothing and sends every hit on to its wide cell:
+// one near the cap, where each hit must see the whole count.
+constexpr PackedCell kWideOnly = kCountMask;
+
+// What a histogram costs per cell, but for the wide cells of bright ones.
+constexpr std::uint64_t kCellBytes = sizeof(PackedCell);
 
 // A hit as the samplers hand it over: the cell's index times 256 plus the
 // colour slot 0 to 255.
@@ -33,10 +47,15 @@ inline HitRecord hit_record(std::uint64_t cell, std::uint32_t slot)
     return cell << 8 | slot;
 }
 
-// Cells in a tile of the histogram: 2^16 cells are 1 MiB, which a core's
-// cache holds while the tile takes a batch of hits.
-constexpr int kTileShift = 16;
+// Cells in a tile of the histogram: 2^17 packed cells are 1 MiB, which a
+// core's cache holds while the tile takes a batch of hits.
+constexpr int kTileShift = 17;
 constexpr std::uint64_t kTileCells = std::uint64_t{1} << kTileShift;
+
+// Wide cells come in blocks of this many neighbours, a whole number of them to a tile.
+constexpr int kBlockShift = 8;
+constexpr std::uint64_t kBlockCells = std::uint64_t{1} << kBlockShift;
+static_assert(kBlockShift <= kTileShift, "no block of wide cells spans two tiles");
 
 // A hit as its tile holds it: the cell's index within the tile times 256 plus
 // the colour slot, the low bits of its HitRecord.
@@ -63,8 +82,12 @@ public:
     // in large pages: they are touched only as hits land.
     Histogram(std::int64_t columns, std::int64_t rows);
 
-    // Empties rows first to last − 1.
+    // Empties rows first to last − 1; threads may empty rows of their own at once.
     void clear(std::int64_t first, std::int64_t last);
+
+    // Writes to a byte of every page of rows first to last − 1, so that the
+    // system hands them out now rather than as hits land.
+    void touch(std::int64_t first, std::int64_t last);
 
     // Adds hits first to last − 1 of tile `tile` in order, each to its cell
     // in the colour that colours[slot] gives (red, green, blue), fetching
@@ -76,47 +99,102 @@ public:
         // ahead by the hits added while a cell comes from memory, and more: a
         // nearer fetch is still on its way when the hit needs it (bench/accumulate_bench)
         constexpr std::ptrdiff_t kAhead = 160;
-        Quad adds[256]; // a hit of each slot as a whole cell: one, red, green, blue
+        PackedCell adds[256]; // a hit of each slot as a packed cell
         for (int slot = 0; slot < 256; slot++)
-            adds[slot] = Quad{1, colours[slot][0], colours[slot][1], colours[slot][2]};
-        Cell* cells = cells_.get() + tile * kTileCells;
+            adds[slot] = packed_hit(colours[slot]);
+        const std::uint64_t start = tile * kTileCells;
+        PackedCell* cells = packed_.get() + start;
         bool below_cap = true;
         for (const TileHit* hit = first; hit != last; hit++) {
             if (last - hit > kAhead)
                 __builtin_prefetch(&cells[hit[kAhead] >> 8], 1);
-            Cell& cell = cells[*hit >> 8];
-            if (cell.count >= kCellCap - 1) {
-                below_cap = false;
-                if (cell.count == kCellCap)
-                    continue;
-            }
-            Quad sums;
-            std::memcpy(&sums, &cell, sizeof sums);
-            sums += adds[*hit & 0xFF];
-            std::memcpy(&cell, &sums, sizeof sums);
+            PackedCell& cell = cells[*hit >> 8];
+            if ((cell & kCountMask) >= kPackedHits - 1)
+                below_cap &= add_wide(start + (*hit >> 8), adds[*hit & 0xFF]);
+            else
+                cell += adds[*hit & 0xFF];
         }
         return below_cap;
     }
 
     std::int64_t columns() const { return columns_; }
     std::int64_t rows() const { return rows_; }
-    // Row y's cells, left to right.
-    const Cell* row(std::int64_t y) const { return cells_.get() + y * columns_; }
-    Cell* row(std::int64_t y) { return cells_.get() + y * columns_; }
+    // The cell in column x of row y.
+    Cell cell(std::int64_t x, std::int64_t y) const;
+
+    // Calls visit(x, cell) for each cell of row y that has taken a hit, left to right.
+    template <typename Visit>
+    void each_lit(std::int64_t y, Visit visit) const
+    {
+        const auto begin = static_cast<std::uint64_t>(y * columns_);
+        const auto end = begin + static_cast<std::uint64_t>(columns_);
+        const PackedCell* packed = packed_.get(); // held here: a visit's stores might otherwise reach them
+        const Block* blocks = blocks_.get();
+        for (std::uint64_t from = begin; from < end;) {
+            const std::uint64_t to = std::min(end, ((from >> kBlockShift) + 1) << kBlockShift);
+            if (const Cell* wide = blocks[from >> kBlockShift].get()) {
+                for (std::uint64_t i = from; i < to; i++) {
+                    const Cell sums = with_wide(packed[i], wide[i & (kBlockCells - 1)]);
+                    if (sums.count != 0)
+                        visit(static_cast<std::int64_t>(i - begin), sums);
+                }
+            } else {
+                for (std::uint64_t i = from; i < to; i++)
+                    if (packed[i] != 0)
+                        visit(static_cast<std::int64_t>(i - begin), sums_of(packed[i]));
+            }
+            from = to;
+        }
+    }
+
+    // Makes the cell in column x of row y hold `cell`, as if its hits had landed.
+    void set(std::int64_t x, std::int64_t y, const Cell& cell);
     // The total of all cells' counts.
     std::uint64_t hits() const;
 
 private:
-    typedef std::uint32_t Quad __attribute__((vector_size(sizeof(Cell)))); // a cell's four sums at once
-    static_assert(sizeof(Cell) == 4 * sizeof(std::uint32_t), "a cell is its four sums");
+    // Packed hits as sums; a count of kPackedHits is read as such.
+    static Cell sums_of(PackedCell packed)
+    {
+        constexpr PackedCell kSumMask = (PackedCell{1} << kSumBits) - 1;
+        return Cell{static_cast<std::uint32_t>(packed & kCountMask),
+                    static_cast<std::uint32_t>(packed >> kCountBits & kSumMask),
+                    static_cast<std::uint32_t>(packed >> (kCountBits + kSumBits) & kSumMask),
+                    static_cast<std::uint32_t>(packed >> (kCountBits + 2 * kSumBits))};
+    }
+
+    static Cell plus(const Cell& a, const Cell& b)
+    {
+        return Cell{a.count + b.count, a.red + b.red, a.green + b.green, a.blue + b.blue};
+    }
+
+    // A cell's whole sums: its packed hits and its wide cell's.
+    static Cell with_wide(PackedCell packed, const Cell& wide)
+    {
+        return plus(packed == kWideOnly ? Cell{0, 0, 0, 0} : sums_of(packed), wide);
+    }
+
+    static PackedCell packed_hit(const std::uint8_t (&colour)[3])
+    {
+        return 1 | PackedCell{colour[0]} << kCountBits | PackedCell{colour[1]} << (kCountBits + kSumBits)
+               | PackedCell{colour[2]} << (kCountBits + 2 * kSumBits);
+    }
+
+    // Adds a hit to cell `index` whose packed hits are full or that takes
+    // hits on its wide cell alone; false if the cell is full.
+    bool add_wide(std::uint64_t index, PackedCell hit);
+    // Cell `index`'s wide cell, its block allocated if it has none.
+    Cell& wide(std::uint64_t index);
 
     struct Free {
-        void operator()(Cell* cells) const { std::free(cells); }
+        void operator()(PackedCell* cells) const { std::free(cells); }
     };
+    using Block = std::unique_ptr<Cell[]>;
 
     std::int64_t columns_;
     std::int64_t rows_;
-    std::unique_ptr<Cell[], Free> cells_;
+    std::unique_ptr<PackedCell[], Free> packed_;
+    std::unique_ptr<Block[]> blocks_; // kBlockCells wide cells each, or none
 };
 
 }  // namespace velk

@@ -8,24 +8,24 @@ namespace velk {
 
 namespace {
 
-// Adds the light of one row of cells to the pixels they fall in, kChannels
-// doubles a pixel; false if the row is dark.
-bool add_row(const Cell* cells, std::int64_t count, std::int64_t factor, const ToneParams& params,
-             const double* densities, double* light)
+// Adds the light of histogram row y to the pixels its cells fall in,
+// kChannels doubles a pixel; false if the row is dark.
+bool add_row(const Histogram& histogram, std::int64_t y, std::int64_t count, std::int64_t factor,
+             const ToneParams& params, const double* densities, double* light)
 {
     bool lit = false;
-    for (std::int64_t i = 0; i < count; i++) {
-        const std::uint32_t hits = cells[i].count;
-        if (hits == 0)
-            continue;
-        const Light cell = cell_light(cells[i], hits < kDensities ? densities[hits] : log_density(hits, params));
-        double* pixel = light + i / factor * kChannels;
-        pixel[0] += cell.red;
-        pixel[1] += cell.green;
-        pixel[2] += cell.blue;
-        pixel[3] += cell.alpha;
+    histogram.each_lit(y, [&](std::int64_t x, const Cell& cell) {
+        if (x >= count)
+            return;
+        const Light toned = cell_light(cell, cell.count < kDensities ? densities[cell.count]
+                                                                     : log_density(cell.count, params));
+        double* pixel = light + x / factor * kChannels;
+        pixel[0] += toned.red;
+        pixel[1] += toned.green;
+        pixel[2] += toned.blue;
+        pixel[3] += toned.alpha;
         lit = true;
-    }
+    });
     return lit;
 }
 
@@ -57,7 +57,7 @@ void preview_rows(const Histogram& histogram, const ToneParams& params, std::int
         std::fill(light.begin(), light.end(), 0.0);
         bool lit = false;
         for (std::int64_t j = 0; j < factor; j++)
-            lit |= add_row(histogram.row(y * factor + j), cells, factor, params, densities, light.data());
+            lit |= add_row(histogram, y * factor + j, cells, factor, params, densities, light.data());
         if (lit)
             pack_row(light.data(), columns, double(factor * factor), params, transparent, out);
         else

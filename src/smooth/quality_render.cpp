@@ -126,11 +126,7 @@ const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& f
 
 void QualityRenderer::touch_rows(std::int64_t first, std::int64_t last)
 {
-    constexpr std::size_t kPage = 4096;
-    volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(histogram_.row(first));
-    const auto count = static_cast<std::size_t>((last - first) * histogram_.columns()) * kCellBytes;
-    for (std::size_t i = 0; i < count; i += kPage)
-        bytes[i] = 0;
+    histogram_.touch(first, last);
 }
 
 void QualityRenderer::touch_blocks(std::atomic<std::int64_t>& next)

@@ -47,25 +47,22 @@ void filter_taps(const Kernel& kernel, const float* values, std::int64_t origin,
         out[c] = sum[c] / total;
 }
 
-// One histogram row as light, kChannels floats a cell; false if all dark.
-bool tone_row(const Cell* cells, std::int64_t count, const ToneParams& params, const double* densities,
+// Histogram row y as light, kChannels floats a cell; false if all dark.
+bool tone_row(const Histogram& histogram, std::int64_t y, const ToneParams& params, const double* densities,
               float* light)
 {
+    std::fill(light, light + histogram.columns() * kChannels, 0.0f);
     bool lit = false;
-    for (std::int64_t i = 0; i < count; i++) {
-        float* out = light + i * kChannels;
-        const std::uint32_t hits = cells[i].count;
-        if (hits == 0) {
-            std::fill(out, out + kChannels, 0.0f);
-            continue;
-        }
-        const Light cell = cell_light(cells[i], hits < kDensities ? densities[hits] : log_density(hits, params));
-        out[0] = static_cast<float>(cell.red);
-        out[1] = static_cast<float>(cell.green);
-        out[2] = static_cast<float>(cell.blue);
-        out[3] = static_cast<float>(cell.alpha);
+    histogram.each_lit(y, [&](std::int64_t x, const Cell& cell) {
+        const Light toned = cell_light(cell, cell.count < kDensities ? densities[cell.count]
+                                                                     : log_density(cell.count, params));
+        float* out = light + x * kChannels;
+        out[0] = static_cast<float>(toned.red);
+        out[1] = static_cast<float>(toned.green);
+        out[2] = static_cast<float>(toned.blue);
+        out[3] = static_cast<float>(toned.alpha);
         lit = true;
-    }
+    });
     return lit;
 }
 
@@ -104,9 +101,10 @@ struct Sampled {
         std::int64_t pixel = 0;
         for (std::int64_t py = stride / 2; py < histogram.rows() / factor; py += stride, pixel += columns)
             for (std::int64_t y = py * factor; y < (py + 1) * factor; y++)
-                for (std::int64_t x = 0; x < columns * factor; x++)
-                    if (histogram.row(y)[x].count != 0)
-                        visit(pixel + x / factor, histogram.row(y)[x]);
+                histogram.each_lit(y, [&](std::int64_t x, const Cell& cell) {
+                    if (x < columns * factor)
+                        visit(pixel + x / factor, cell);
+                });
     }
 };
 
@@ -174,12 +172,6 @@ ToneParams expose(const Histogram& histogram, std::int64_t factor, double bright
 double log_density(std::uint32_t count, const ToneParams& params)
 {
     return params.brightness * std::log(1 + params.k * count);
-}
-
-Light cell_light(const Cell& cell, double a)
-{
-    const double scale = a / (255.0 * cell.count);
-    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
 }
 
 Light tone_cell(const Cell& cell, const ToneParams& params)
@@ -250,7 +242,7 @@ void filter_across(const Histogram& histogram, const ToneParams& params, const K
         densities[count] = log_density(count, params);
     for (std::int64_t y = first; y < last; y++) {
         float* out = intermediate + (y - first) * columns * kChannels;
-        if (!tone_row(histogram.row(y), cells, params, densities, light.data())) {
+        if (!tone_row(histogram, y, params, densities, light.data())) {
             std::fill(out, out + columns * kChannels, 0.0f);
             continue;
         }

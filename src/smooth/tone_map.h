@@ -40,7 +40,12 @@ double log_density(std::uint32_t count, const ToneParams& params);
 constexpr std::uint32_t kDensities = 256;
 
 // A lit cell's light for its alpha a: its mean colour (0 to 1) times a.
-Light cell_light(const Cell& cell, double a);
+// Inline: the develop calls it for every lit cell.
+inline Light cell_light(const Cell& cell, double a)
+{
+    const double scale = a / (255.0 * cell.count);
+    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
+}
 
 // The linear light of one cell: a = brightness · log(1 + k · count) as alpha,
 // and the cell's mean colour m (0 to 1) times a in each channel. An empty cell

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "VelkFlameSS.h"
 #include "histogram.h"
@@ -23,7 +25,8 @@ Histogram uniform(std::int64_t columns, std::int64_t rows, Cell cell)
 {
     Histogram histogram(columns, rows);
     for (std::int64_t y = 0; y < rows; y++)
-        std::fill(histogram.row(y), histogram.row(y) + columns, cell);
+        for (std::int64_t x = 0; x < columns; x++)
+            histogram.set(x, y, cell);
     return histogram;
 }
 
@@ -96,7 +99,7 @@ TEST(QualityToneMap, MapsHandBuiltHistogramsToHandWorkedValues)
 TEST(QualityToneMap, SpreadsOneCellKeepingItsColour)
 {
     Histogram histogram(6, 4);
-    histogram.row(0)[0] = Cell{kCellCap, 255 * kCellCap, 0, 255 * kCellCap};
+    histogram.set(0, 0, Cell{kCellCap, 255 * kCellCap, 0, 255 * kCellCap});
     const std::vector<std::uint32_t> pixels = tone_image(histogram, ToneParams{1, 100, 2.5, 1}, false);
     EXPECT_GT(pixels[0], 0u);
     EXPECT_EQ(pixels[5], 0u);
@@ -124,9 +127,9 @@ std::vector<std::uint32_t> preview_image(const Histogram& histogram, const ToneP
 TEST(QualityPreview, AveragesEachPixelsCellsLightByHand)
 {
     Histogram histogram(4, 2);
-    histogram.row(0)[0] = Cell{1, 255, 128, 0};
-    histogram.row(1)[1] = Cell{3, 0, 0, 765};
-    histogram.row(1)[2] = Cell{1000, 200000, 100000, 50000};
+    histogram.set(0, 0, Cell{1, 255, 128, 0});
+    histogram.set(1, 1, Cell{3, 0, 0, 765});
+    histogram.set(2, 1, Cell{1000, 200000, 100000, 50000});
     const ToneParams params{1, 0.1, 2, 1};
     EXPECT_EQ(preview_image(histogram, params, false), (std::vector<std::uint32_t>{0x130A27, 0x532A15}));
     EXPECT_EQ(preview_image(histogram, params, true), (std::vector<std::uint32_t>{0x3A552BAA, 0x6AC86432}));
@@ -170,7 +173,7 @@ TEST(QualityExposure, PutsTheMedianAtTheKneeAndTheTopAtFullLight)
         Histogram histogram(5, 3);
         const std::uint32_t counts[5] = {1, 7, 1, 7, 1};
         for (int x = 0; x < 5; x++)
-            histogram.row(1)[x] = Cell{counts[x], c.red * counts[x], c.red / 2 * counts[x], 0};
+            histogram.set(x, 1, Cell{counts[x], c.red * counts[x], c.red / 2 * counts[x], 0});
         const ToneParams tone = expose(histogram, 1, c.brightness, 2.5, 1);
         EXPECT_NEAR(tone.k, 16.2, 0.1) << c.what;
         EXPECT_NEAR(std::log(1 + tone.k) / std::log(1 + 7 * tone.k), 0.6, 1e-9) << c.what;
@@ -198,7 +201,7 @@ TEST(QualityCalibration, OneCellFlameTakesItsBudgetAndLightsItsPixelByHand)
         const std::vector<std::uint32_t>& pixels = renderer.render(dot, 3, 0);
         EXPECT_EQ(renderer.chunks(), 2u);
         EXPECT_EQ(renderer.histogram().hits(), 50000u * 25);
-        EXPECT_EQ(renderer.histogram().row(7)[7].count, 50000u * 25);
+        EXPECT_EQ(renderer.histogram().cell(7, 7).count, 50000u * 25);
         const std::uint32_t centre = pixels[2 * 5 + 2];
         EXPECT_EQ(std::max({centre >> 16, centre >> 8 & 0xFF, centre & 0xFF}), 213u) << std::hex << centre;
     }
@@ -212,13 +215,62 @@ TEST(QualityHistogram, FullCellTakesNoMoreHits)
     std::vector<TileHit> hits(kCellCap + 5, tile_hit(hit_record(1, 1)));
     hits.push_back(tile_hit(hit_record(0, 0)));
     histogram.add_tile(0, hits.data(), hits.data() + hits.size(), colours);
-    const Cell& full = histogram.row(0)[1];
+    const Cell full = histogram.cell(1, 0);
     EXPECT_EQ(full.count, kCellCap);
     EXPECT_EQ(full.red, 255 * kCellCap);
     EXPECT_EQ(full.green, 254 * kCellCap);
     EXPECT_EQ(full.blue, kCellCap);
-    EXPECT_EQ(histogram.row(0)[0].count, 1u);
+    EXPECT_EQ(histogram.cell(0, 0).count, 1u);
     EXPECT_EQ(histogram.hits(), kCellCap + 1);
+}
+
+// A cell's hits are packed until the one that would fill its packed count,
+// which moves them all on to its wide sums: black ones too (a full packed
+// count of black looks like nothing else), and white at the packed sums' limit.
+TEST(QualityHistogram, PackedHitsMoveOnWhole)
+{
+    struct PackedCase {
+        const char* what;
+        std::uint32_t hits;
+        std::uint32_t slot;
+    };
+    const std::uint8_t colours[256][3] = {{0, 0, 0}, {255, 254, 1}, {255, 255, 255}};
+    const PackedCase cases[] = {
+        {"black, all packed", kPackedHits - 1, 0},
+        {"black, moved on", kPackedHits, 0},
+        {"black, moved on and packed again", 2 * kPackedHits + 1, 0},
+        {"white, moved on", kPackedHits, 2},
+        {"many colours, many moves", 100000, 1},
+    };
+    for (const PackedCase& c : cases) {
+        Histogram histogram(3, 1);
+        std::vector<TileHit> hits(c.hits, tile_hit(hit_record(1, c.slot)));
+        EXPECT_TRUE(histogram.add_tile(0, hits.data(), hits.data() + hits.size(), colours)) << c.what;
+        const Cell cell = histogram.cell(1, 0);
+        EXPECT_EQ(cell.count, c.hits) << c.what;
+        EXPECT_EQ(cell.red, colours[c.slot][0] * c.hits) << c.what;
+        EXPECT_EQ(cell.green, colours[c.slot][1] * c.hits) << c.what;
+        EXPECT_EQ(cell.blue, colours[c.slot][2] * c.hits) << c.what;
+        EXPECT_EQ(histogram.hits(), c.hits) << c.what;
+    }
+}
+
+// Emptying rows empties their wide cells and no others, where a block of
+// wide cells straddles the edge between two threads' rows.
+TEST(QualityHistogram, EmptyingRowsKeepsTheNextRowsWideCells)
+{
+    Histogram histogram(300, 2); // cells 256 to 511 are one block: the end of row 0, the start of row 1
+    const Cell bright{5000, 5000 * 255, 0, 5000};
+    const std::pair<int, int> lit[] = {{5, 0}, {299, 0}, {0, 1}, {299, 1}};
+    for (const auto& [x, y] : lit)
+        histogram.set(x, y, bright);
+    histogram.clear(0, 1);
+    EXPECT_EQ(histogram.cell(5, 0).count, 0u);
+    EXPECT_EQ(histogram.cell(299, 0).count, 0u);
+    EXPECT_EQ(histogram.cell(0, 1).red, 5000u * 255);
+    EXPECT_EQ(histogram.hits(), 2 * 5000u);
+    histogram.clear(1, 2);
+    EXPECT_EQ(histogram.hits(), 0u);
 }
 
 // Added tile by tile, a cell reports when it reaches the cap: from then on
@@ -238,12 +290,12 @@ TEST(QualityHistogram, BinsReportTheCellThatFillsUp)
         below_cap &= bins.flush(0, histogram, colours);
         below_cap &= bins.flush(1, histogram, colours);
         EXPECT_EQ(below_cap, hits < kCellCap) << hits;
-        const Cell& cell = histogram.row(0)[1];
+        const Cell cell = histogram.cell(1, 0);
         EXPECT_EQ(cell.count, std::min(hits, kCellCap)) << hits;
         EXPECT_EQ(cell.red, 255 * cell.count) << hits;
         EXPECT_EQ(cell.green, 254 * cell.count) << hits;
         EXPECT_EQ(cell.blue, cell.count) << hits;
-        EXPECT_EQ(histogram.row(0)[0].count, 0u) << hits;
+        EXPECT_EQ(histogram.cell(0, 0).count, 0u) << hits;
     }
 }
 
@@ -269,7 +321,7 @@ TEST(QualityHistogram, FullCellGivesTheSameImageOnAnyThreadCount)
         quality.threads = threads;
         QualityRenderer renderer(4, 4, quality);
         images[threads - 1] = renderer.render(flame, 5, 0);
-        cells[threads - 1] = renderer.histogram().row(2)[2];
+        cells[threads - 1] = renderer.histogram().cell(2, 2);
     }
     EXPECT_EQ(cells[0].count, kCellCap);
     for (int t : {1, 2}) {

@@ -1,13 +1,17 @@
 // PNG output through libpng, into output files put in place when complete.
 #include "pngfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <png.h>
 #include <unistd.h>
+
+#include "image_deflate.h"
 
 namespace velk::render {
 
@@ -67,10 +71,11 @@ void fill_row_rgba(std::uint8_t* row, const std::uint32_t* pixels, std::int32_t 
     }
 }
 
-// Encodes the image into sink. Returns 0 or an errno value. Holds nothing
-// with a destructor, so libpng's longjmp leaves no object behind.
+// Encodes the image into sink: its rows through libpng, or the image data
+// deflated already (`pieces`, if any) as IDAT chunks. Returns 0 or an errno
+// value. Holds nothing with a destructor, so libpng's longjmp leaves no object behind.
 int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::uint8_t* row,
-           PngCompression compression, bool alpha)
+           PngCompression compression, bool alpha, const std::vector<std::vector<std::uint8_t>>& pieces)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -93,6 +98,13 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
     png_set_compression_level(png, compression.level);
     png_set_compression_strategy(png, compression.strategy);
     png_write_info(png, info);
+    if (!pieces.empty()) {
+        for (const std::vector<std::uint8_t>& piece : pieces)
+            png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), piece.data(), piece.size());
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+        png_destroy_write_struct(&png, &info);
+        return 0;
+    }
     for (std::int32_t y = 0; y < height; y++) {
         const std::uint32_t* source = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         (alpha ? fill_row_rgba : fill_row)(row, source, width);
@@ -127,7 +139,19 @@ int write_png(int fd, const std::uint32_t* pixels, std::int32_t width, std::int3
               PngCompression compression, bool alpha)
 {
     Sink sink{fd, 0};
-    return encode(sink, pixels, width, height, row, compression, alpha);
+    std::vector<std::vector<std::uint8_t>> pieces;
+    const std::int32_t parts = std::clamp(compression.parts, 1, height);
+    if (parts > 1) {
+        const DeflateJob job{pixels, width, height, alpha ? 4 : 3, alpha ? fill_row_rgba : fill_row,
+                             compression.level, compression.strategy, parts, std::max(compression.threads, 1)};
+        try {
+            if (!deflate_image(job, pieces))
+                return ENOMEM;
+        } catch (const std::bad_alloc&) {
+            return ENOMEM;
+        }
+    }
+    return encode(sink, pixels, width, height, row, compression, alpha, pieces);
 }
 
 PngWriter::PngWriter(std::int32_t width, bool alpha)

@@ -19,6 +19,10 @@ namespace velk::render {
 struct PngCompression {
     int level = Z_DEFAULT_COMPRESSION;
     int strategy = Z_DEFAULT_STRATEGY;
+    // Above 1: the rows deflated as this many runs at once (the file's bytes
+    // depend on it), on up to `threads` threads. 1: libpng's one stream.
+    std::int32_t parts = 1;
+    std::int32_t threads = 1;
 };
 
 // Encodes width × height pixels (row-major, 0x00RRGGBB, or 0xAARRGGBB with

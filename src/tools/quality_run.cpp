@@ -72,6 +72,20 @@ std::vector<std::uint32_t> image_copy(const Options& options)
     return allocating(what, pixels * sizeof(std::uint32_t), [&] { return std::vector<std::uint32_t>(pixels); });
 }
 
+// How the images are compressed: in runs of about 540 rows deflated at once
+// on the render's threads, so that the last image's compression does not hold
+// the other cores idle. The runs follow from the height alone, so a file's
+// bytes do not depend on the thread count.
+PngCompression image_compression(const Options& options)
+{
+    constexpr std::int32_t kRunRows = 540;
+    constexpr std::int32_t kMostRuns = 8;
+    PngCompression compression;
+    compression.parts = std::clamp(options.height / kRunRows, 1, kMostRuns);
+    compression.threads = quality_threads(options.quality);
+    return compression;
+}
+
 // The images before --first: their passes run in order, and nothing more.
 void skip_images(FlameSequence& sequence, Progress& progress, std::int32_t first)
 {
@@ -158,7 +172,7 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     // Only the flames are needed: the sequence keeps no image.
     const auto sequence = start_sequence(options.width, options.height, run.seed(), 0);
     std::vector<std::uint32_t> copy = image_copy(options);
-    ImageWriter writer(options.width, options.height, options.quality.transparent);
+    ImageWriter writer(options.width, options.height, options.quality.transparent, 1, image_compression(options));
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
     FlameSnapshot flame = first_flame(*renderer, *sequence, progress, options);
     for (std::int32_t i = options.first; i < options.images; i++) {

@@ -8,9 +8,10 @@
 
 namespace velk::render {
 
-ImageWriter::ImageWriter(std::int32_t width, std::int32_t height, bool alpha, std::int32_t in_flight)
+ImageWriter::ImageWriter(std::int32_t width, std::int32_t height, bool alpha, std::int32_t in_flight,
+                         PngCompression compression)
     : width_(width), height_(height), alpha_(alpha),
-      in_flight_(static_cast<std::size_t>(std::max<std::int32_t>(in_flight, 1))),
+      in_flight_(static_cast<std::size_t>(std::max<std::int32_t>(in_flight, 1))), compression_(compression),
       row_(static_cast<std::size_t>(width) * (alpha ? 4 : 3))
 {
     const SignalsHeld held;
@@ -62,7 +63,7 @@ void ImageWriter::run()
         const int fd = queue_[encoded_].file->fd();
         const std::uint32_t* pixels = queue_[encoded_].pixels;
         lock.unlock();
-        const int error = write_png(fd, pixels, width_, height_, row_.data(), PngCompression{}, alpha_);
+        const int error = write_png(fd, pixels, width_, height_, row_.data(), compression_, alpha_);
         lock.lock();
         queue_[encoded_].error = error;
         encoded_++;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "outfile.h"
+#include "pngfile.h"
 
 namespace velk::render {
 
@@ -23,7 +24,8 @@ class ImageWriter {
 public:
     // alpha: the pixels are 0xAARRGGBB and the files RGBA. in_flight: how
     // many handed-over images may wait or be written at once (at least 1).
-    ImageWriter(std::int32_t width, std::int32_t height, bool alpha = false, std::int32_t in_flight = 1);
+    ImageWriter(std::int32_t width, std::int32_t height, bool alpha = false, std::int32_t in_flight = 1,
+                PngCompression compression = PngCompression{});
     // Waits for the image being encoded and drops every image not in place.
     ~ImageWriter();
     ImageWriter(const ImageWriter&) = delete;
@@ -62,6 +64,7 @@ private:
     const std::int32_t height_;
     const bool alpha_;
     const std::size_t in_flight_;
+    const PngCompression compression_;
     std::vector<std::uint8_t> row_;          // the writing thread's scratch
     std::mutex mutex_;
     std::condition_variable changed_;

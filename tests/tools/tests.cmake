@@ -1,5 +1,6 @@
 # velkflame-render: option parsing in-process, and the built program end to end.
 find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
 
 add_executable(render_options_tests ${CMAKE_CURRENT_SOURCE_DIR}/tools/options_test.cpp)
 target_link_libraries(render_options_tests PRIVATE velkflame_render_core GTest::gtest_main)
@@ -38,14 +39,16 @@ target_link_libraries(render_stalled_writer PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(render_program_tests PRIVATE STALLED_WRITER_LIBRARY="$<TARGET_FILE:render_stalled_writer>")
 add_dependencies(render_program_tests render_stalled_writer)
 
-# The --quality render: in-process (tone map, options, sequence) and the built
+# The --quality render: in-process (tone map, options, sequence, PNG runs) and the built
 # program end to end.
 add_executable(quality_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/quality_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/quality_program_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/png_parts_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/pngread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
 )
-target_link_libraries(quality_tests PRIVATE velkflame_render_core GTest::gtest_main)
+target_link_libraries(quality_tests PRIVATE velkflame_render_core PNG::PNG ZLIB::ZLIB GTest::gtest_main)
 target_compile_definitions(quality_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>")
 add_dependencies(quality_tests velkflame-render)
 gtest_discover_tests(quality_tests)

@@ -13,7 +13,7 @@ set -euo pipefail
 # The build and the tests. Each tool a test runs is here: a test that finds one
 # missing fails, it does not skip.
 build=(g++ cmake make pkg-config
-       libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev libxext-dev libxrandr-dev)
+       libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev zlib1g-dev libx11-dev libxext-dev libxrandr-dev)
 tests=(python3 time procps passwd sudo util-linux
        xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
        xscreensaver xscreensaver-data)

@@ -11,7 +11,7 @@ trap 'rm -rf "$out"' EXIT
 
 # "wall cpu sys rss_mib" of one render of image K of seed S on T threads.
 run() { # render seed image threads
-    sleep 2 # the last run's pages go back to the system first
+    sleep 10 # the last run's pages go back to the system first: a run straight after gets them warm
     /usr/bin/time -f '%e %U %S %M' -o "$out/time" "$1" --seed "$2" --size "$size" --images $(( $3 + 1 )) \
         --first "$3" --quality "$quality" --threads "$4" --out "$out/png" 2>/dev/null
     awk '{ printf "%.2f %.2f %.2f %.0f", $1, $2 + $3, $3, $4 / 1024 }' "$out/time"

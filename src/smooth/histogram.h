@@ -128,11 +128,10 @@ public:
     {
         const auto begin = static_cast<std::uint64_t>(y * columns_);
         const auto end = begin + static_cast<std::uint64_t>(columns_);
-        const PackedCell* packed = packed_.get(); // held here: a visit's stores might otherwise reach them
-        const Block* blocks = blocks_.get();
+        const PackedCell* packed = packed_.get();
         for (std::uint64_t from = begin; from < end;) {
             const std::uint64_t to = std::min(end, ((from >> kBlockShift) + 1) << kBlockShift);
-            if (const Cell* wide = blocks[from >> kBlockShift].get()) {
+            if (const Cell* wide = blocks_[from >> kBlockShift].get()) {
                 for (std::uint64_t i = from; i < to; i++) {
                     const Cell sums = with_wide(packed[i], wide[i & (kBlockCells - 1)]);
                     if (sums.count != 0)

@@ -19,7 +19,7 @@ struct DeflateJob {
     RowBytes fill;
     int level;                   // zlib's
     int strategy;
-    std::int32_t parts;          // runs of rows, 1 or more
+    std::int32_t parts;          // runs of rows, 1 to height (a run of no rows would not end its piece)
     std::int32_t threads;        // at most this many runs at once
 };
 

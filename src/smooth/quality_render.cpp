@@ -114,7 +114,7 @@ QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const 
 {
     tone_ = ToneParams{1, quality.brightness, quality.gamma, quality.vibrancy};
     for (ChunkHits& hits : hits_)
-        hits.sampled.resize(chunk_room(samples_));
+        hits.sampled.reset(new HitRecord[chunk_room(samples_)]);
 }
 
 const std::vector<std::uint32_t>& QualityRenderer::render(const FlameSnapshot& flame, std::uint32_t seed,
@@ -207,7 +207,7 @@ bool QualityRenderer::add_shared(std::uint64_t end)
     std::atomic<std::uint64_t> landed{0};
     std::atomic<bool> below_cap{true};
     in_parallel(threads_, [&](std::int32_t t) {
-        HitRecord* hits = hits_[static_cast<std::size_t>(t)].sampled.data();
+        HitRecord* hits = hits_[static_cast<std::size_t>(t)].sampled.get();
         for (std::uint64_t chunk = next_chunk++; chunk < end && below_cap; chunk = next_chunk++) {
             const std::size_t count = sample(chunk, hits);
             if (!bins_.drop(t, hits, hits + count, 0, bins_.tiles(), histogram_, colours))
@@ -233,12 +233,12 @@ void QualityRenderer::add_in_order(std::uint64_t end)
         const auto batch = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(threads_), end - first));
         in_parallel(batch, [&](std::int32_t t) {
             ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
-            hits.count = sample(first + std::uint64_t(t), hits.sampled.data());
+            hits.count = sample(first + std::uint64_t(t), hits.sampled.get());
         });
         in_parallel(threads_, [&](std::int32_t band) {
             for (std::int32_t t = 0; t < batch; t++) {
                 const ChunkHits& hits = hits_[static_cast<std::size_t>(t)];
-                bins_.drop(band, hits.sampled.data(), hits.sampled.data() + hits.count, band_start(band),
+                bins_.drop(band, hits.sampled.get(), hits.sampled.get() + hits.count, band_start(band),
                            band_start(band + 1), histogram_, colours);
             }
         });

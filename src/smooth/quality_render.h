@@ -53,7 +53,7 @@ std::int32_t quality_threads(const QualityOptions& quality);
 
 // One thread's last chunk: its hits as sampled, the first `count` of them.
 struct ChunkHits {
-    std::vector<HitRecord> sampled;
+    std::unique_ptr<HitRecord[]> sampled; // not zeroed: a chunk's walk writes each record before it is read
     std::size_t count = 0;
 };
 

@@ -148,12 +148,17 @@ const std::vector<std::uint32_t>& render_image(QualityRenderer& renderer, FlameS
     return pixels;
 }
 
-// Hands the writer a copy of pixels once the image before is in place: the
-// renderer overwrites its own with the next image.
-void write_copy(ImageWriter& writer, const std::string& name, const std::vector<std::uint32_t>& pixels,
-                std::vector<std::uint32_t>& copy)
+// Hands the writer image `name` once the image before is in place: a copy of
+// pixels, which the renderer overwrites with the next image, or for the last
+// image the renderer's own pixels, which it leaves as they are.
+void hand_over(ImageWriter& writer, const std::string& name, const std::vector<std::uint32_t>& pixels,
+               std::vector<std::uint32_t>& copy, bool last)
 {
     writer.complete();
+    if (last) {
+        writer.write(name, pixels.data());
+        return;
+    }
     std::copy(pixels.begin(), pixels.end(), copy.begin());
     writer.write(name, copy.data());
 }
@@ -168,18 +173,19 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
         return kExitUsage;
     }
     const ImageRun run(options);
-    const auto renderer = start_renderer(options);
     // Only the flames are needed: the sequence keeps no image.
     const auto sequence = start_sequence(options.width, options.height, run.seed(), 0);
-    std::vector<std::uint32_t> copy = image_copy(options);
+    std::vector<std::uint32_t> copy = run.count() > 1 ? image_copy(options) : std::vector<std::uint32_t>{};
+    const auto renderer = start_renderer(options); // before the writer, which may still read its pixels
     ImageWriter writer(options.width, options.height, options.quality.transparent, 1, image_compression(options));
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
     FlameSnapshot flame = first_flame(*renderer, *sequence, progress, options);
     for (std::int32_t i = options.first; i < options.images; i++) {
-        const auto& pixels = render_image(*renderer, *sequence, flame, run.seed(), i, i + 1 == options.images);
+        const bool last = i + 1 == options.images;
+        const auto& pixels = render_image(*renderer, *sequence, flame, run.seed(), i, last);
         if (!renderer->lit())
             std::fprintf(stderr, "velkflame-render: image %d: the flame leaves no point in the view\n", i);
-        write_copy(writer, options.out_dir + "/" + image_file_name(i, options.images), pixels, copy);
+        hand_over(writer, options.out_dir + "/" + image_file_name(i, options.images), pixels, copy, last);
         progress.image_done(writer.written());
     }
     writer.finish();

@@ -37,8 +37,9 @@ bool TileBins::drop(int thread, const HitRecord* first, const HitRecord* last, s
             continue;
         TileHit* slot = hits + tile * room_ + filled[tile];
         *slot = tile_hit(*hit);
-        if (filled[tile] % kLineHits == 0) // a new line of the bin: ask for the next one now
-            __builtin_prefetch(slot + kLineHits, 1);
+        // the bin's next line asked for on every hit: a test for a line's first
+        // hit, taken one time in 16 at random, cost more in mispredictions
+        __builtin_prefetch(slot + kLineHits, 1);
         if (++filled[tile] == room_)
             below_cap &= add_bin(thread, tile, histogram, colours);
     }

@@ -298,12 +298,30 @@ inline void step(const WalkPlan& plan, Group (&groups)[kGroups], Packed& packed)
     }
 }
 
-// x truncated toward zero, for 0 <= x < 2^52.
+// x truncated toward zero, for 0 <= x < 2^52: one rounding instruction where
+// the instruction set has one, else by adding and taking away 2^52.
 inline Doubles truncated(Doubles x)
 {
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
+    return (Doubles)_mm512_maskz_roundscale_pd(0xFF, (__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); // all lanes; GCC 12 warns on the plain form
+#elif defined(__AVX__) && VELK_LANE_WIDTH == 4
+    return (Doubles)_mm256_round_pd((__m256d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
     constexpr double kTwo52 = 4503599627370496.0;
     const Doubles rounded = (x + kTwo52) - kTwo52;
     return rounded > x ? rounded - 1.0 : rounded;
+#endif
+}
+
+// A whole number 0 <= x < 2^52 as an integer.
+inline Words whole(Doubles x)
+{
+#if defined(__AVX512DQ__) && VELK_LANE_WIDTH == 8
+    return (Words)_mm512_cvttpd_epu64((__m512d)x);
+#else
+    constexpr double kTwo52 = 4503599627370496.0;
+    return (Words)(x + kTwo52) - (Words{} + 0x4330000000000000ull);
+#endif
 }
 
 // Where each walker's point stands after a step: escaped from the ±1000000
@@ -319,7 +337,6 @@ struct Placed {
 inline Placed place(const WalkPlan& plan, const Group& walkers)
 {
     constexpr double kEscape = 1000000.0;
-    constexpr double kTwo52 = 4503599627370496.0;
     Placed placed;
     const Doubles x = walkers.x;
     const Doubles y = walkers.y;
@@ -334,7 +351,7 @@ inline Placed place(const WalkPlan& plan, const Group& walkers)
     const Doubles scaled = walkers.colour * 256.0;
     const Doubles slot = truncated(scaled > 0.0 ? scaled : Doubles{});
     const Doubles hit = cell * 256.0 + (slot < 255.0 ? slot : Doubles{} + 255.0);
-    placed.hit = (Words)(hit + kTwo52) - (Words{} + 0x4330000000000000ull); // exact below 2^52
+    placed.hit = whole(hit);
     return placed;
 }
 

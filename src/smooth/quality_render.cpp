@@ -274,32 +274,40 @@ bool QualityRenderer::flush_bins()
     return below_cap;
 }
 
-// Each thread filters its share of the output rows a band at a time: the rows
-// the band draws on across, then the band down; the rows it shares with the
-// next band are kept, not filtered across again.
+// Each thread filters the next block of output rows until none is left.
 void QualityRenderer::filter()
 {
+    const std::int64_t blocks = (height_ + kFilterBlockRows - 1) / kFilterBlockRows;
+    std::atomic<std::int64_t> next{0};
     in_parallel(threads_, [&](std::int32_t t) {
-        float* band = bands_[static_cast<std::size_t>(t)].data();
-        const std::int64_t stride = std::int64_t(width_) * kChannels;
-        const std::int64_t last = share(height_, t + 1, threads_);
-        RowSpan held{0, 0};
-        for (std::int64_t first = share(height_, t, threads_); first < last; first += kBandRows) {
-            const std::int64_t band_last = std::min(last, first + kBandRows);
-            const RowSpan needed = filter_rows(kernel_, first, band_last, histogram_.rows());
-            if (needed.first < held.last) { // to the front
-                std::copy(band + (needed.first - held.first) * stride, band + (held.last - held.first) * stride, band);
-                held.first = needed.first;
-            } else {
-                held = RowSpan{needed.first, needed.first};
-            }
-            velk::filter_across(histogram_, tone_, kernel_, width_, held.last, needed.last,
-                                band + (held.last - held.first) * stride);
-            held.last = needed.last;
-            velk::filter_down(band, held.first, histogram_.rows(), kernel_, tone_, width_, quality_.transparent,
-                              first, band_last, pixels_.data());
-        }
+        for (std::int64_t block = next++; block < blocks; block = next++)
+            filter_block(bands_[static_cast<std::size_t>(t)].data(), block * kFilterBlockRows,
+                         std::min<std::int64_t>(height_, (block + 1) * kFilterBlockRows));
     });
+}
+
+// Output rows first to last − 1, a band at a time: the rows the band draws on
+// across, then the band down; the rows it shares with the next band are kept,
+// not filtered across again.
+void QualityRenderer::filter_block(float* band, std::int64_t first_row, std::int64_t last)
+{
+    const std::int64_t stride = std::int64_t(width_) * kChannels;
+    RowSpan held{0, 0};
+    for (std::int64_t first = first_row; first < last; first += kBandRows) {
+        const std::int64_t band_last = std::min(last, first + kBandRows);
+        const RowSpan needed = filter_rows(kernel_, first, band_last, histogram_.rows());
+        if (needed.first < held.last) { // to the front
+            std::copy(band + (needed.first - held.first) * stride, band + (held.last - held.first) * stride, band);
+            held.first = needed.first;
+        } else {
+            held = RowSpan{needed.first, needed.first};
+        }
+        velk::filter_across(histogram_, tone_, kernel_, width_, held.last, needed.last,
+                            band + (held.last - held.first) * stride);
+        held.last = needed.last;
+        velk::filter_down(band, held.first, histogram_.rows(), kernel_, tone_, width_, quality_.transparent, first,
+                          band_last, pixels_.data());
+    }
 }
 
 }  // namespace velk::render

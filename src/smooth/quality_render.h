@@ -27,6 +27,11 @@ constexpr double kFilterSigma = 0.5;
 // in the cache until they are filtered down.
 constexpr std::int64_t kBandRows = 32;
 
+// Output rows the filter hands a thread at a time, as the threads come for
+// them: halves by thread would leave one thread idle while the other finishes
+// the half where the flame is busier.
+constexpr std::int64_t kFilterBlockRows = 4 * kBandRows;
+
 // What a quality render of width × height needs at its peak with `threads`
 // threads asked for, by part: its histogram and the bins of hits waiting for
 // its tiles, the threads' hit buffers (no more threads than chunks, each
@@ -112,6 +117,7 @@ private:
     void expose();
     std::size_t sample(std::uint64_t chunk, HitRecord* hits) const;
     bool flush_bins();
+    void filter_block(float* band, std::int64_t first, std::int64_t last);
 
     std::int32_t width_;
     std::int32_t height_;

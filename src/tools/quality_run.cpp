@@ -72,13 +72,13 @@ std::vector<std::uint32_t> image_copy(const Options& options)
     return allocating(what, pixels * sizeof(std::uint32_t), [&] { return std::vector<std::uint32_t>(pixels); });
 }
 
-// How the images are compressed: in runs of about 540 rows deflated at once
+// How the images are compressed: in runs of about 270 rows deflated at once
 // on the render's threads, so that the last image's compression does not hold
 // the other cores idle. The runs follow from the height alone, so a file's
 // bytes do not depend on the thread count.
 PngCompression image_compression(const Options& options)
 {
-    constexpr std::int32_t kRunRows = 540;
+    constexpr std::int32_t kRunRows = 270;
     constexpr std::int32_t kMostRuns = 8;
     PngCompression compression;
     compression.parts = std::clamp(options.height / kRunRows, 1, kMostRuns);

@@ -6,7 +6,9 @@
 #include "quality_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <memory>
 #include <string>
@@ -109,25 +111,42 @@ std::future<FlameSnapshot> passes_beside(FlameSequence& sequence)
     return std::async(std::launch::async, [&sequence] { return next_flame(sequence); });
 }
 
-// The images before --first run their passes, then the first image's, on
-// this thread. With a core to spare the histogram's pages are touched
-// meanwhile on another thread, then on both, so the first accumulation does
-// not wait for the system to hand them out.
-FlameSnapshot first_flame(QualityRenderer& renderer, FlameSequence& sequence, Progress& progress,
+// Builds the renderer and returns the first image's flame: the images before
+// --first run their passes, then the first image's, on this thread. With a
+// core to spare the renderer is built and its histogram's pages touched
+// meanwhile on another thread, then on both, so that neither its buffers nor
+// the first accumulation wait for the system to hand out their memory.
+FlameSnapshot first_flame(std::unique_ptr<QualityRenderer>& renderer, FlameSequence& sequence, Progress& progress,
                           const Options& options)
 {
+    if (quality_threads(options.quality) == 1) {
+        renderer = start_renderer(options);
+        skip_images(sequence, progress, options.first);
+        return next_flame(sequence);
+    }
     std::atomic<std::int64_t> next_block{0};
-    std::future<void> touching;
-    if (quality_threads(options.quality) > 1) {
+    std::promise<QualityRenderer*> built;
+    std::future<QualityRenderer*> ready = built.get_future();
+    std::future<std::unique_ptr<QualityRenderer>> building;
+    {
         const SignalsHeld held;
-        touching = std::async(std::launch::async, [&] { renderer.touch_blocks(next_block); });
+        building = std::async(std::launch::async, [&] {
+            std::unique_ptr<QualityRenderer> made;
+            try {
+                made = start_renderer(options);
+            } catch (...) {
+                built.set_exception(std::current_exception());
+                throw;
+            }
+            built.set_value(made.get());
+            made->touch_blocks(next_block);
+            return made;
+        });
     }
     skip_images(sequence, progress, options.first);
     const FlameSnapshot flame = next_flame(sequence);
-    if (touching.valid()) {
-        renderer.touch_blocks(next_block);
-        touching.get();
-    }
+    ready.get()->touch_blocks(next_block);
+    renderer = building.get();
     return flame;
 }
 
@@ -176,10 +195,10 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     // Only the flames are needed: the sequence keeps no image.
     const auto sequence = start_sequence(options.width, options.height, run.seed(), 0);
     std::vector<std::uint32_t> copy = run.count() > 1 ? image_copy(options) : std::vector<std::uint32_t>{};
-    const auto renderer = start_renderer(options); // before the writer, which may still read its pixels
+    std::unique_ptr<QualityRenderer> renderer; // before the writer, which may still read its pixels
     ImageWriter writer(options.width, options.height, options.quality.transparent, 1, image_compression(options));
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
-    FlameSnapshot flame = first_flame(*renderer, *sequence, progress, options);
+    FlameSnapshot flame = first_flame(renderer, *sequence, progress, options);
     for (std::int32_t i = options.first; i < options.images; i++) {
         const bool last = i + 1 == options.images;
         const auto& pixels = render_image(*renderer, *sequence, flame, run.seed(), i, last);

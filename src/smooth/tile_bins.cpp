@@ -29,18 +29,21 @@ bool TileBins::drop(int thread, const HitRecord* first, const HitRecord* last, s
 {
     const std::size_t own = static_cast<std::size_t>(thread) * tiles_;
     std::uint32_t* filled = filled_.data() + own;
-    TileHit* hits = hits_.get() + own * room_;
+    const std::size_t room = room_; // held here: add_bin() could change it, for all the compiler knows
+    TileHit* hits = hits_.get() + own * room;
     bool below_cap = true;
     for (const HitRecord* hit = first; hit != last; hit++) {
         const std::size_t tile = tile_of(*hit);
         if (tile < first_tile || tile >= last_tile)
             continue;
-        TileHit* slot = hits + tile * room_ + filled[tile];
+        const std::uint32_t count = filled[tile] + 1;
+        filled[tile] = count;
+        TileHit* slot = hits + tile * room + (count - 1);
         *slot = tile_hit(*hit);
         // the bin's next line asked for on every hit: a test for a line's first
         // hit, taken one time in 16 at random, cost more in mispredictions
         __builtin_prefetch(slot + kLineHits, 1);
-        if (++filled[tile] == room_)
+        if (count == room)
             below_cap &= add_bin(thread, tile, histogram, colours);
     }
     return below_cap;

@@ -40,9 +40,9 @@ inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
         break;
     }
     case 2: { // spherical
-        const V r2 = tx * tx + ty * ty + 1e-6;
-        nx = tx / r2;
-        ny = ty / r2;
+        const V inverse = 1.0 / (tx * tx + ty * ty + 1e-6); // one division, not two
+        nx = tx * inverse;
+        ny = ty * inverse;
         break;
     }
     case 3: { // swirl

@@ -55,9 +55,9 @@ inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
     case 4: { // horseshoe: the point turned by its angle from the y axis, whose
               // sine and cosine are tx / r and ty / r (no angle taken); the angle
               // is 0 inside the guard square
-        const V r = lane_sqrt(tx * tx + ty * ty);
-        nx = pick(outside_angle_guard(tx, ty), (tx - ty) * (tx + ty) / r, -ty);
-        ny = pick(outside_angle_guard(tx, ty), (tx + tx) * ty / r, tx);
+        const V inverse = 1.0 / lane_sqrt(tx * tx + ty * ty); // one division, not two
+        nx = pick(outside_angle_guard(tx, ty), (tx - ty) * (tx + ty) * inverse, -ty);
+        ny = pick(outside_angle_guard(tx, ty), (tx + tx) * ty * inverse, tx);
         break;
     }
     case 5: // polar

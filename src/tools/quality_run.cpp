@@ -195,7 +195,7 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     // Only the flames are needed: the sequence keeps no image.
     const auto sequence = start_sequence(options.width, options.height, run.seed(), 0);
     std::vector<std::uint32_t> copy = run.count() > 1 ? image_copy(options) : std::vector<std::uint32_t>{};
-    std::unique_ptr<QualityRenderer> renderer; // before the writer, which may still read its pixels
+    std::unique_ptr<QualityRenderer> renderer; // outlives the writer, which may still be reading its pixels
     ImageWriter writer(options.width, options.height, options.quality.transparent, 1, image_compression(options));
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
     FlameSnapshot flame = first_flame(renderer, *sequence, progress, options);

@@ -564,5 +564,38 @@ TEST(QualityGrowth, GrowsInStepsToTheWholeRender)
     EXPECT_EQ(grown(two, dot, 0, 5), expected);
 }
 
+// The filter hands the threads blocks of output rows, each filtered a band at
+// a time: across every block's edges, and the short block at the bottom, the
+// pixels are those of the whole image filtered in one piece.
+TEST(QualityFilter, BlocksOfRowsGiveTheImageFilteredWhole)
+{
+    constexpr std::int32_t kWidth = 24;
+    constexpr std::int32_t kHeight = 2 * kFilterBlockRows + 45;
+    fresh_engine();
+    FlameSequence sequence(kWidth, kHeight, 7);
+    sequence.next();
+    const FlameSnapshot flame = snapshot_flame();
+    for (const std::int32_t threads : {1, 2, 3}) {
+        QualityOptions options;
+        options.samples = 20;
+        options.supersample = 2;
+        options.threads = threads;
+        QualityRenderer renderer(kWidth, kHeight, options);
+        const std::vector<std::uint32_t> pixels = renderer.render(flame, 7, 0);
+        const Histogram& histogram = renderer.histogram();
+        const Kernel kernel = gaussian_kernel(options.supersample, kFilterSigma);
+        std::vector<float> across(static_cast<std::size_t>(histogram.rows()) * kWidth * kChannels);
+        filter_across(histogram, renderer.tone(), kernel, kWidth, 0, histogram.rows(), across.data());
+        std::vector<std::uint32_t> whole(std::size_t{kWidth} * kHeight);
+        filter_down(across.data(), 0, histogram.rows(), kernel, renderer.tone(), kWidth, false, 0, kHeight,
+                    whole.data());
+        EXPECT_EQ(pixels, whole) << threads << " threads";
+        EXPECT_GT(std::count_if(pixels.begin() + kFilterBlockRows * kWidth, pixels.end(),
+                                [](std::uint32_t pixel) { return pixel != 0; }),
+                  kWidth)
+            << "the flame lights rows past the first block";
+    }
+}
+
 }  // namespace
 }  // namespace velk::render

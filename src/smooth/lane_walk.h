@@ -192,6 +192,17 @@ inline unsigned lane_bits(Mask lanes)
 #endif
 }
 
+// How many lanes `bits` selects: two bits added where the build may not have
+// a population count instruction (x86-64's baseline, the SSE2 walkers').
+inline int lane_count(unsigned bits)
+{
+#if VELK_LANE_WIDTH == 2
+    return static_cast<int>((bits & 1) + (bits >> 1));
+#else
+    return __builtin_popcount(bits);
+#endif
+}
+
 // Writes the lanes of a that `bits` selects to packed from `count` on, in
 // lane order. May write a vector's room past them.
 inline void pack(unsigned bits, Doubles a, double* packed, int count)
@@ -245,7 +256,7 @@ inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kG
         bits[g] = lane_bits(weighted[g]);
         pack(bits[g], tx[g], packed.x, count);
         pack(bits[g], ty[g], packed.y, count);
-        count += __builtin_popcount(bits[g]);
+        count += lane_count(bits[g]);
     }
     for (int i = 0; i < count; i += kWidth) {
         Doubles x, y;
@@ -259,7 +270,7 @@ inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kG
     for (int g = 0; g < kGroups; g++) {
         vx[g] = unpack(bits[g], packed.x, count);
         vy[g] = unpack(bits[g], packed.y, count);
-        count += __builtin_popcount(bits[g]);
+        count += lane_count(bits[g]);
     }
 }
 

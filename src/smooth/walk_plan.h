@@ -9,8 +9,11 @@ namespace velk {
 
 // Walkers per chunk, whatever the lane width: each has its own stream, and the
 // chunk's hits come round by round, walker by walker, on every processor. So
-// many that those weighing one of a flame's variations fill several vectors.
-constexpr int kWalkers = 64;
+// many that those weighing one of a flame's variations fill several vectors,
+// whose arithmetic then runs side by side; 128 walked 10 % faster than 64,
+// 256 slower, a step's numbers then outgrowing the first-level cache
+// (bench/walk_bench).
+constexpr int kWalkers = 128;
 
 constexpr int kWalkVariations = 7;
 constexpr int kTableEntries = 100;

@@ -51,12 +51,21 @@ void place_slot(const XFRM& slot, int run, WalkPlan& plan)
         plan.weight[k][run] = slot.var[k];
 }
 
-// Walker w of chunk c draws from stream c · kWalkers + w of its seed and image.
-WalkStreams chunk_streams(ChunkId id)
+// Whether the walk takes variation k only on the walkers that weigh it,
+// packed into full vectors: where its arithmetic costs more than moving the
+// lanes and at most half the walkers weigh it, as the table draws.
+bool packed_variation(const WalkPlan& plan, int k)
+{
+    const bool costly = k == 1 || k == 3 || k == 4 || k == 5;
+    return costly && 2 * plan.entries_weighing[k] <= kTableEntries;
+}
+
+// Walker w of chunk c of a walk with n walkers draws from stream c · n + w of its seed and image.
+WalkStreams chunk_streams(ChunkId id, int walkers)
 {
     WalkStreams streams;
-    for (int w = 0; w < kWalkers; w++) {
-        const SampleStream stream(id.seed, id.image, id.chunk * kWalkers + std::uint64_t(w));
+    for (int w = 0; w < walkers; w++) {
+        const SampleStream stream(id.seed, id.image, id.chunk * std::uint64_t(walkers) + std::uint64_t(w));
         for (int word = 0; word < 4; word++)
             streams.state[word][w] = stream.state(word);
     }
@@ -117,6 +126,12 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
     for (int k = 0; k < kVariations; k++)
         if (plan.entries_weighing[k] > 0)
             plan.variation_list[plan.variation_count++] = k;
+    plan.walkers = kWalkers;
+    for (int k = 0; k < kVariations; k++) {
+        plan.packed[k] = packed_variation(plan, k);
+        if (plan.packed[k])
+            plan.walkers = kPackingWalkers;
+    }
     const DRECT& view = flame.view;
     plan.left = view.left;
     plan.top = view.top;
@@ -133,7 +148,7 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
 
 std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits)
 {
-    const WalkStreams streams = chunk_streams(id);
+    const WalkStreams streams = chunk_streams(id, plan.walkers);
     switch (lane_path()) {
     case LanePath::avx512:
         return walk_chunk_avx512(plan, streams, samples, hits);

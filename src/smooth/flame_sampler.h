@@ -57,7 +57,7 @@ struct ChunkId {
 WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid);
 
 // Runs `samples` counted iterations of the planned flame on the chunk's
-// kWalkers walkers, each with its own stream of (seed, image, chunk), and
+// plan.walkers walkers, each with its own stream of (seed, image, chunk), and
 // writes a record to hits (room for `samples`) for every point inside the
 // view, round by round, walker by walker; returns how many it wrote. A walker
 // whose point leaves the ±1000000 box starts again from a fresh random point

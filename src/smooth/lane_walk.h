@@ -1,4 +1,4 @@
-// The chaos game on kWalkers walkers at once, one per lane. Included once per
+// The chaos game on a chunk's walkers at once, one per lane. Included once per
 // instruction set (lane_walk_sse2.cpp, lane_walk_avx2.cpp, lane_walk_avx512.cpp):
 // the same source, the same IEEE operations lane by lane, so the same hits on
 // each; where an instruction set has a faster way to move numbers between
@@ -20,8 +20,7 @@ namespace lane_walk_detail {
 // Walkers go through the step in groups as wide as the processor's vectors
 // (wider generic vectors would have their comparisons taken apart lane by lane).
 constexpr int kWidth = VELK_LANE_WIDTH;
-constexpr int kGroups = kWalkers / kWidth;
-static_assert(kGroups * kWidth == kWalkers, "whole groups of walkers");
+static_assert(kWalkers % kWidth == 0 && kPackingWalkers % kWidth == 0, "whole groups of walkers");
 
 using Doubles = LaneTypes<kWidth>::Doubles;
 using Mask = LaneTypes<kWidth>::Mask;
@@ -133,20 +132,12 @@ inline void draw_slots(const WalkPlan& plan, Group& walkers, Drawn& drawn)
         drawn.weight[plan.variation_list[v]] = take(plan.weight[plan.variation_list[v]], run);
 }
 
-// Whether a round takes variation k only on the walkers that weigh it, packed
-// into full vectors: where its arithmetic costs more than moving the lanes and
-// at most half the walkers weigh it, as the table draws.
-inline bool packed_variation(const WalkPlan& plan, int k)
-{
-    const bool costly = k == 1 || k == 3 || k == 4 || k == 5;
-    return costly && 2 * plan.entries_weighing[k] <= kTableEntries;
-}
-
 // The coordinates of the walkers that weigh a variation, one after another,
 // with room for a vector past the last.
+template <int kGroups>
 struct Packed {
-    alignas(64) double x[kWalkers + kWidth];
-    alignas(64) double y[kWalkers + kWidth];
+    alignas(64) double x[(kGroups + 1) * kWidth];
+    alignas(64) double y[(kGroups + 1) * kWidth];
 };
 
 #if defined(__AVX2__) && VELK_LANE_WIDTH == 4
@@ -241,11 +232,12 @@ inline Doubles unpack(unsigned bits, const double* packed, int count)
 // Variation k of each group's (tx, ty) into (vx, vy), in the lanes whose
 // walker weighs it (the others' values are of no use): on every lane of the
 // group, or on those lanes alone, packed into as few vectors as they fill.
+template <int kGroups>
 inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kGroups], const Doubles (&tx)[kGroups],
                           const Doubles (&ty)[kGroups], Doubles (&vx)[kGroups], Doubles (&vy)[kGroups],
-                          Packed& packed)
+                          Packed<kGroups>& packed)
 {
-    if (!packed_variation(plan, k)) {
+    if (!plan.packed[k]) {
         for (int g = 0; g < kGroups; g++)
             lane_vary(k, tx[g], ty[g], vx[g], vy[g]);
         return;
@@ -276,7 +268,8 @@ inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kG
 
 // One step of every walker: colour halfway to the slot's, the affine map,
 // the weighted sum of the variations whose weight is above 0.
-inline void step(const WalkPlan& plan, Group (&groups)[kGroups], Packed& packed)
+template <int kGroups>
+inline void step(const WalkPlan& plan, Group (&groups)[kGroups], Packed<kGroups>& packed)
 {
     Drawn drawn[kGroups];
     Doubles tx[kGroups], ty[kGroups], nx[kGroups], ny[kGroups];
@@ -385,15 +378,14 @@ inline std::uint64_t* keep_inside(const Placed& placed, std::uint64_t* next)
 #endif
 }
 
-}  // namespace lane_walk_detail
-
-// See walk_chunk_sse2() in walk_plan.h.
-inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
-                              std::uint64_t* hits)
+// walk_chunk() on kWalkerCount walkers.
+template <int kWalkerCount>
+inline std::size_t walk_walkers(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
+                                std::uint64_t* hits)
 {
-    using namespace lane_walk_detail;
+    constexpr int kGroups = kWalkerCount / kWidth;
     Group groups[kGroups];
-    for (int i = 0; i < kWalkers; i++) {
+    for (int i = 0; i < kWalkerCount; i++) {
         Group& group = groups[i / kWidth];
         const int lane = i % kWidth;
         group.s0[lane] = streams.state[0][i];
@@ -404,18 +396,18 @@ inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, 
     // Fresh points cost a warm-up each; a chunk whose walkers spend as many
     // warm-up iterations as it has samples gives up (the flame escapes as fast
     // as it is restarted).
-    std::uint64_t warm_up_left = samples + std::uint64_t{kWarmUp} * kWalkers;
-    int warm[kWalkers];
-    for (int i = 0; i < kWalkers; i++) {
+    std::uint64_t warm_up_left = samples + std::uint64_t{kWarmUp} * kWalkerCount;
+    int warm[kWalkerCount];
+    for (int i = 0; i < kWalkerCount; i++) {
         groups[i / kWidth].scatter(i % kWidth);
         warm[i] = kWarmUp;
         warm_up_left -= kWarmUp;
     }
     std::uint64_t* next = hits;
     std::uint64_t counted = 0;
-    int warming = kWalkers;
+    int warming = kWalkerCount;
     Placed placed[kGroups];
-    Packed packed{};
+    Packed<kGroups> packed{};
     while (counted < samples) {
         step(plan, groups, packed);
         bool any_escaped = false;
@@ -423,13 +415,13 @@ inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, 
             placed[g] = place(plan, groups[g]);
             any_escaped |= lane_detail::any(placed[g].escaped);
         }
-        if (!any_escaped && warming == 0 && samples - counted >= kWalkers) {
+        if (!any_escaped && warming == 0 && samples - counted >= kWalkerCount) {
             for (int g = 0; g < kGroups; g++) // every walker counts: keep those in the view
                 next = keep_inside(placed[g], next); // room: fewer records than samples so far
-            counted += kWalkers;
+            counted += kWalkerCount;
             continue;
         }
-        for (int i = 0; i < kWalkers && counted < samples; i++) {
+        for (int i = 0; i < kWalkerCount && counted < samples; i++) {
             const Placed& at = placed[i / kWidth];
             const int lane = i % kWidth;
             if (at.escaped[lane]) {
@@ -449,6 +441,17 @@ inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, 
         }
     }
     return static_cast<std::size_t>(next - hits);
+}
+
+}  // namespace lane_walk_detail
+
+// See walk_chunk_sse2() in walk_plan.h.
+inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
+                              std::uint64_t* hits)
+{
+    if (plan.walkers == kPackingWalkers)
+        return lane_walk_detail::walk_walkers<kPackingWalkers>(plan, streams, samples, hits);
+    return lane_walk_detail::walk_walkers<kWalkers>(plan, streams, samples, hits);
 }
 
 }  // namespace VELK_LANE_TARGET

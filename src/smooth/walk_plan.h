@@ -7,13 +7,14 @@
 
 namespace velk {
 
-// Walkers per chunk, whatever the lane width: each has its own stream, and the
-// chunk's hits come round by round, walker by walker, on every processor. So
-// many that those weighing one of a flame's variations fill several vectors,
-// whose arithmetic then runs side by side; 128 walked 10 % faster than 64,
-// 256 slower, a step's numbers then outgrowing the first-level cache
-// (bench/walk_bench).
-constexpr int kWalkers = 128;
+// Walkers per chunk: each has its own stream, and the chunk's hits come round
+// by round, walker by walker, on every processor. A flame that takes a costly
+// variation on the walkers weighing it alone has more: they then fill more
+// vectors, whose arithmetic runs side by side (the walk of such flames 5 to
+// 10 % faster with 128 than with 64; the others' about as much slower, a
+// step's numbers outgrowing the first-level cache; bench/walk_bench).
+constexpr int kWalkers = 64;
+constexpr int kPackingWalkers = 128;
 
 constexpr int kWalkVariations = 7;
 constexpr int kTableEntries = 100;
@@ -36,6 +37,8 @@ struct WalkPlan {
     int variation_list[kWalkVariations]; // the variations some slot weights above 0, ascending
     int variation_count;
     int entries_weighing[kWalkVariations]; // the table's entries whose slot weighs variation k above 0
+    bool packed[kWalkVariations]; // variation k taken only on the walkers that weigh it (plan_walk())
+    int walkers;                  // kWalkers, or kPackingWalkers where a variation is packed
     double left, top, right, bottom;
     double size_x, size_y;         // reciprocals of the view's width and height
     double columns, rows;
@@ -44,7 +47,7 @@ struct WalkPlan {
 
 // Where one chunk's walkers start: the four words of each walker's stream.
 struct WalkStreams {
-    std::uint64_t state[4][kWalkers];
+    std::uint64_t state[4][kPackingWalkers]; // plan.walkers of them
 };
 
 // Runs `samples` counted iterations of the plan's flame on the chunk's

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "flame_sampler.h"
@@ -82,9 +83,9 @@ TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
 TEST(SmoothDeterminism, PackingTheWalkersThatWeighAVariationChangesNoHit)
 {
     const WalkPlan packed = plan_walk(every_variation(), Grid{std::int64_t{1} << 21, std::int64_t{1} << 21});
-    WalkPlan every_lane = packed;
-    for (int& entries : every_lane.entries_weighing)
-        entries = kTableEntries;
+    ASSERT_EQ(packed.walkers, kPackingWalkers);
+    WalkPlan every_lane = packed; // the same walkers, every lane taking every variation
+    std::fill(std::begin(every_lane.packed), std::end(every_lane.packed), false);
     constexpr std::uint64_t kSamples = 20000;
     for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
         set_lane_path(path);

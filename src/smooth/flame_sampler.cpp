@@ -53,11 +53,12 @@ void place_slot(const XFRM& slot, int run, WalkPlan& plan)
 
 // Whether the walk takes variation k only on the walkers that weigh it,
 // packed into full vectors: where its arithmetic costs more than moving the
-// lanes and at most half the walkers weigh it, as the table draws.
+// lanes and some but at most half the walkers weigh it, as the table draws.
 bool packed_variation(const WalkPlan& plan, int k)
 {
     const bool costly = k == 1 || k == 3 || k == 4 || k == 5;
-    return costly && 2 * plan.entries_weighing[k] <= kTableEntries;
+    const int entries = plan.entries_weighing[k];
+    return costly && entries > 0 && 2 * entries <= kTableEntries;
 }
 
 // Walker w of chunk c of a walk with n walkers draws from stream c · n + w of its seed and image.

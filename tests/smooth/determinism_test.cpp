@@ -101,4 +101,22 @@ TEST(SmoothDeterminism, PackingTheWalkersThatWeighAVariationChangesNoHit)
     set_lane_path(widest_lane_path());
 }
 
+// More walkers only where a costly variation is packed: a flame whose costly
+// variations are weighed by every entry, or by none, walks the usual number.
+TEST(SmoothDeterminism, OnlyAFlameThatPacksAVariationWalksMoreWalkers)
+{
+    struct Case {
+        int entries_of_slot_0; // the rest take slot 2
+        int walkers;
+    };
+    // slot 0 weighs swirl, slot 2 polar (and neither weighs sinusoidal or horseshoe)
+    constexpr Case kCases[] = {{100, kWalkers}, {0, kWalkers}, {40, kPackingWalkers}, {60, kPackingWalkers}};
+    for (const Case& c : kCases) {
+        FlameSnapshot flame = every_variation();
+        for (int i = 0; i < kTableEntries; i++)
+            flame.table[i] = i < c.entries_of_slot_0 ? 0 : 2;
+        EXPECT_EQ(plan_walk(flame, Grid{64, 48}).walkers, c.walkers) << c.entries_of_slot_0 << " entries of slot 0";
+    }
+}
+
 }  // namespace

@@ -44,9 +44,20 @@ FlameSnapshot every_variation()
     return flame;
 }
 
-TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
+// The same slots with every entry taking slot 0: no variation packed, so
+// fewer walkers than every_variation() has.
+FlameSnapshot no_variation_packed()
 {
-    const FlameSnapshot flame = every_variation();
+    FlameSnapshot flame = every_variation();
+    std::fill(std::begin(flame.table), std::end(flame.table), 0);
+    return flame;
+}
+
+// Renders the flame on every instruction set and thread count, RGB and RGBA,
+// expecting one image of each.
+void expect_the_same_bytes_everywhere(const FlameSnapshot& flame)
+{
+    const int walkers = plan_walk(flame, Grid{64, 48}).walkers;
     render::QualityOptions quality;
     quality.samples = 700; // 64 × 48 × 700: three chunks, the last one partial
     static_assert(700ull * 64 * 48 > 2 * render::kChunkSamples, "several chunks");
@@ -68,11 +79,17 @@ TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
                 if (first.empty())
                     first = image;
                 EXPECT_TRUE(image == first) << threads << " threads, " << lane_path_name(path)
-                                            << ", transparent " << transparent;
+                                            << ", transparent " << transparent << ", " << walkers << " walkers";
             }
         }
     }
     set_lane_path(widest_lane_path());
+}
+
+TEST(SmoothDeterminism, SameBytesOnEveryThreadCountAndInstructionSet)
+{
+    expect_the_same_bytes_everywhere(every_variation());
+    expect_the_same_bytes_everywhere(no_variation_packed());
 }
 
 // A round takes a costly variation that few walkers weigh on those walkers

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tone_math.h"
+
 namespace velk {
 
 namespace {
@@ -126,19 +128,19 @@ double strongest(const Cell& cell)
 // 1); a ratio already above the aim at the smallest k keeps that k.
 double knee(double median, double top)
 {
-    const auto ratio = [&](double k) { return std::log(1 + k * median) / std::log(1 + k * top); };
-    double low = std::log(1e-6 / top);
-    double high = std::log(1e6 / median);
-    if (median >= top || ratio(std::exp(low)) >= kMedianLight)
-        return std::exp(low);
+    const auto ratio = [&](double k) { return tone_log(1 + k * median) / tone_log(1 + k * top); };
+    double low = tone_log(1e-6 / top);
+    double high = tone_log(1e6 / median);
+    if (median >= top || ratio(tone_exp(low)) >= kMedianLight)
+        return tone_exp(low);
     for (int i = 0; i < 64; i++) {
         const double mid = (low + high) / 2;
-        if (ratio(std::exp(mid)) < kMedianLight)
+        if (ratio(tone_exp(mid)) < kMedianLight)
             low = mid;
         else
             high = mid;
     }
-    return std::exp(high);
+    return tone_exp(high);
 }
 
 }  // namespace
@@ -157,21 +159,21 @@ ToneParams expose(const Histogram& histogram, std::int64_t factor, double bright
     const auto pixels = static_cast<std::size_t>(histogram.columns() / factor * kDensityRows * 2);
     std::vector<double> alpha(pixels), colour(pixels);
     sampled.each([&](std::int64_t pixel, const Cell& cell) {
-        const double a = std::log(1 + k * cell.count);
+        const double a = tone_log(1 + k * cell.count);
         alpha[static_cast<std::size_t>(pixel)] += a;
         colour[static_cast<std::size_t>(pixel)] += strongest(cell) * a;
     });
     std::vector<double> values;
     for (std::size_t i = 0; i < pixels; i++)
         if (alpha[i] > 0)
-            values.push_back(colour[i] / alpha[i] * std::pow(alpha[i] / double(factor * factor), 1 / gamma));
+            values.push_back(colour[i] / alpha[i] * tone_pow(alpha[i] / double(factor * factor), 1 / gamma));
     const double brightest = at_share(values, 1 - kTopShare);
-    return ToneParams{k, brightness * std::pow(1 / brightest, gamma), gamma, vibrancy};
+    return ToneParams{k, brightness * tone_pow(1 / brightest, gamma), gamma, vibrancy};
 }
 
 double log_density(std::uint32_t count, const ToneParams& params)
 {
-    return params.brightness * std::log(1 + params.k * count);
+    return params.brightness * tone_log(1 + params.k * count);
 }
 
 Light tone_cell(const Cell& cell, const ToneParams& params)
@@ -186,12 +188,12 @@ Light finish(const Light& light, const ToneParams& params)
     if (light.alpha <= 0)
         return Light{0, 0, 0, 0};
     const double inverse_gamma = 1 / params.gamma;
-    const double lift = std::pow(light.alpha, inverse_gamma);
+    const double lift = tone_pow(light.alpha, inverse_gamma);
     const double mean[3] = {light.red / light.alpha, light.green / light.alpha, light.blue / light.alpha};
     const double premultiplied[3] = {light.red, light.green, light.blue};
     double channel[3];
     for (int c = 0; c < 3; c++) {
-        const double per_channel = params.vibrancy < 1 ? std::pow(premultiplied[c], inverse_gamma) : 0.0;
+        const double per_channel = params.vibrancy < 1 ? tone_pow(premultiplied[c], inverse_gamma) : 0.0;
         channel[c] = std::min(1.0, params.vibrancy * mean[c] * lift + (1 - params.vibrancy) * per_channel);
     }
     return Light{channel[0], channel[1], channel[2], std::min(1.0, lift)};
@@ -220,7 +222,7 @@ Kernel gaussian_kernel(std::int64_t factor, double sigma)
     Kernel kernel{factor, first, {}};
     for (std::int64_t j = first; j < last; j++) {
         const double d = static_cast<double>(j) + 0.5 - centre;
-        kernel.weights.push_back(static_cast<float>(std::exp(-d * d / (2 * spread * spread))));
+        kernel.weights.push_back(static_cast<float>(tone_exp(-d * d / (2 * spread * spread))));
     }
     return kernel;
 }

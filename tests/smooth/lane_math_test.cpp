@@ -1,6 +1,7 @@
-// The renderer's own sine, cosine, arctangent and square root against the C
-// library: within 2 ULP on hard arguments and dense sweeps, and the same bits
-// in every lane width.
+// The renderer's own sine, cosine, arctangent and square root, and its
+// toning's logarithm, exponential and power, against the C library: within
+// 2 ULP on hard arguments and dense sweeps (the power within its stated bound),
+// and the walk's functions give the same bits in every lane width.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "lane_math.h"
+#include "tone_math.h"
 
 namespace {
 
@@ -158,6 +160,66 @@ TEST(LaneMath, EveryLaneWidthGivesTheSameBits)
     ASSERT_EQ(two.size(), eight.size());
     EXPECT_EQ(std::memcmp(two.data(), four.data(), two.size() * sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(two.data(), eight.data(), two.size() * sizeof(double)), 0);
+}
+
+// Logarithms of every binade, the subnormals among them, and a dense run
+// close to 1, where ln x is small and its bits all count.
+TEST(ToneMath, LogarithmWithinTwoUlpOnHardAndSweptArguments)
+{
+    std::vector<double> arguments = {5e-324, 1e-310, 2.2250738585072014e-308, 0.5, std::nextafter(1.0, 0.0), 1.0,
+                                     std::nextafter(1.0, 2.0), 0.7071067811865476, 1.4142135623730951, 2.0, 1e300,
+                                     1.7976931348623157e308};
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> unit(0.5, 1);
+    for (int i = 0; i < 300000; i++) {
+        arguments.push_back(std::ldexp(unit(random), i % 2098 - 1072));
+        arguments.push_back(1 + (unit(random) - 0.75) * 1e-3);
+    }
+    for (double x : arguments)
+        ASSERT_LE(ulps_between(velk::tone_log(x), std::log(x)), kMaxUlps) << x;
+}
+
+// Across the whole range, its ends where the result overflows or fades into
+// the subnormals among them.
+TEST(ToneMath, ExponentialWithinTwoUlpOnHardAndSweptArguments)
+{
+    std::vector<double> arguments = {0.0, -0.0, 1e-300, -1e-20, 0.34657359027997264, -0.34657359027997264, 1.0, -1.0,
+                                     709.78, 709.782712893384, -708.39, -708.4, -720.5, -744.0, -745.1};
+    std::mt19937_64 random(16);
+    std::uniform_real_distribution<double> range(-745, 709.78);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 300000; i++)
+        arguments.insert(arguments.end(), {range(random), unit(random)});
+    for (double x : arguments)
+        ASSERT_LE(ulps_between(velk::tone_exp(x), std::exp(x)), kMaxUlps) << x;
+}
+
+// Zeros, infinities, NaN, negative numbers and the ends of the exponential's
+// range: the C library's answer, infinities and NaN alike.
+TEST(ToneMath, LogarithmAndExponentialAtTheEdges)
+{
+    for (double x : {0.0, -0.0, HUGE_VAL, -HUGE_VAL, std::nan(""), -1.0, -5e-324, 709.79, 1e10, -745.2, -1e10}) {
+        EXPECT_LE(ulps_between(velk::tone_log(x), std::log(x)), kMaxUlps) << "log " << x;
+        EXPECT_LE(ulps_between(velk::tone_exp(x), std::exp(x)), kMaxUlps) << "exp " << x;
+    }
+}
+
+// The toning raises lights of 0 to about 1 to 1 / gamma and exposures to
+// gamma, gamma 0.1 to 10: x^y is e^(y ln x), and the error of y ln x grows
+// with it, within 2 + 2 |y ln x| ULP.
+TEST(ToneMath, PowerWithinItsBound)
+{
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 300000; i++) {
+        const double x = i % 2 ? unit(random) * 4 : std::ldexp(unit(random), -(i % 60));
+        const double y = 0.1 + unit(random) * 9.9;
+        const double bound = 2 + 2 * std::fabs(y * std::log(x));
+        ASSERT_LE(ulps_between(velk::tone_pow(x, y), std::pow(x, y)), bound) << x << " ^ " << y;
+        ASSERT_LE(ulps_between(velk::tone_pow(x, 1 / y), std::pow(x, 1 / y)), 2 + 2 * std::fabs(std::log(x) / y));
+    }
+    EXPECT_EQ(velk::tone_pow(0.0, 0.45), 0.0);
+    EXPECT_EQ(velk::tone_pow(1.0, 10.0), 1.0);
 }
 
 }  // namespace

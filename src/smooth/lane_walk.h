@@ -221,10 +221,11 @@ inline Doubles unpack(unsigned bits, const double* packed, int count)
     const __m256i order = _mm256_load_si256((const __m256i*)kLaneMoves.expand[bits]);
     return (Doubles)_mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(packed + count)), order);
 #else
-    Doubles a{};
-    for (int lane = 0; lane < kWidth; lane++)
-        if (bits >> lane & 1)
-            a[lane] = packed[count++];
+    Doubles a;
+    for (int lane = 0; lane < kWidth; lane++) { // no branch: which lanes are selected is random
+        a[lane] = packed[count];
+        count += bits >> lane & 1;
+    }
     return a;
 #endif
 }

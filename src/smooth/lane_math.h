@@ -36,11 +36,16 @@ struct LaneTypes {
 
 namespace lane_detail {
 
-// The lanes of a where mask is set, else those of b.
+// The lanes of a where mask is set, else those of b. A mask is all ones or
+// all zeros in each lane: on vectors of two lanes, where x86-64's baseline has
+// no 64-bit lane comparison to test it, the lanes are chosen by their bits.
 template <class V, class M>
 inline V pick(M mask, V a, V b)
 {
-    return mask ? a : b;
+    if constexpr (sizeof(V) == 16)
+        return (V)(((M)a & mask) | ((M)b & ~mask));
+    else
+        return mask ? a : b;
 }
 
 // Whether any lane of the mask is set: the sign bits gathered in one

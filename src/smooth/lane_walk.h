@@ -293,8 +293,8 @@ inline void step(const WalkPlan& plan, Group (&groups)[kGroups], Packed<kGroups>
         // A point's sums start at +0 and never become −0, so adding +0 in the
         // lanes that skip variation k leaves them as they are.
         for (int g = 0; g < kGroups; g++) {
-            nx[g] += weighted[g] ? drawn[g].weight[k] * vx[g] : Doubles{};
-            ny[g] += weighted[g] ? drawn[g].weight[k] * vy[g] : Doubles{};
+            nx[g] += lane_detail::pick(weighted[g], drawn[g].weight[k] * vx[g], Doubles{});
+            ny[g] += lane_detail::pick(weighted[g], drawn[g].weight[k] * vy[g], Doubles{});
         }
     }
     for (int g = 0; g < kGroups; g++) {

@@ -52,8 +52,10 @@ inline HitRecord hit_record(std::uint64_t cell, std::uint32_t slot)
 constexpr int kTileShift = 17;
 constexpr std::uint64_t kTileCells = std::uint64_t{1} << kTileShift;
 
-// Wide cells come in blocks of this many neighbours, a whole number of them to a tile.
-constexpr int kBlockShift = 8;
+// Wide cells come in blocks of this many neighbours, a whole number of them to
+// a tile. Bright cells lie scattered, a few to a block: smaller blocks would
+// waste less on dark neighbours, but each costs a pointer whether it is used or not.
+constexpr int kBlockShift = 6;
 constexpr std::uint64_t kBlockCells = std::uint64_t{1} << kBlockShift;
 static_assert(kBlockShift <= kTileShift, "no block of wide cells spans two tiles");
 

@@ -15,29 +15,36 @@ constexpr double kLn2High = 0x1.62e42fefp-1;
 constexpr double kLn2Low = 0x1.473de6af278edp-34;
 constexpr double kSqrtHalf = 0.7071067811865476;
 
+// The polynomials are taken in pairs of terms (Estrin's scheme): the toning
+// calls them for every lit pixel, and in Horner's form each of the terms
+// waited on the one before.
+
 // 2 atanh(s) − 2s = s · R(s²) with R(z) = 2z/3 + 2z²/5 + 2z³/7 + ...: eleven
 // terms reach below 2^−56 of the log for |s| <= 0.1716 (s² <= 0.0295).
 double atanh_tail(double z)
 {
-    constexpr double kTerms[] = {2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9, 2.0 / 11, 2.0 / 13,
-                                 2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21, 2.0 / 23};
-    double sum = kTerms[10];
-    for (int i = 9; i >= 0; i--)
-        sum = sum * z + kTerms[i];
-    return sum * z;
+    constexpr double c[] = {2.0 / 3,  2.0 / 5,  2.0 / 7,  2.0 / 9,  2.0 / 11, 2.0 / 13,
+                            2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21, 2.0 / 23};
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double first = (c[0] + c[1] * z) + (c[2] + c[3] * z) * z2;
+    const double second = (c[4] + c[5] * z) + (c[6] + c[7] * z) * z2;
+    const double third = (c[8] + c[9] * z) + c[10] * z2;
+    return ((first + second * z4) + third * (z4 * z4)) * z;
 }
 
 // e^r − 1 − r for |r| <= ln 2 / 2, Taylor to r^14: the next term is below 2^−60.
 double expm1_tail(double r)
 {
-    constexpr double kTerms[] = {1.0 / 2,         1.0 / 6,         1.0 / 24,         1.0 / 120,
-                                 1.0 / 720,       1.0 / 5040,      1.0 / 40320,      1.0 / 362880,
-                                 1.0 / 3628800,   1.0 / 39916800,  1.0 / 479001600,  1.0 / 6227020800,
-                                 1.0 / 87178291200}; // 1/2! to 1/14!
-    double sum = kTerms[12];
-    for (int i = 11; i >= 0; i--)
-        sum = sum * r + kTerms[i];
-    return sum * r * r;
+    constexpr double c[] = {1.0 / 2,       1.0 / 6,        1.0 / 24,        1.0 / 120,       1.0 / 720,
+                            1.0 / 5040,    1.0 / 40320,    1.0 / 362880,    1.0 / 3628800,   1.0 / 39916800,
+                            1.0 / 479001600, 1.0 / 6227020800, 1.0 / 87178291200}; // 1/2! to 1/14!
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double first = (c[0] + c[1] * r) + (c[2] + c[3] * r) * r2;
+    const double second = (c[4] + c[5] * r) + (c[6] + c[7] * r) * r2;
+    const double third = (c[8] + c[9] * r) + (c[10] + c[11] * r) * r2 + c[12] * r4;
+    return ((first + second * r4) + third * (r4 * r4)) * r2;
 }
 
 std::uint64_t bits_of(double x)

@@ -11,14 +11,13 @@ namespace {
 // Adds the light of histogram row y to the pixels its cells fall in,
 // kChannels doubles a pixel; false if the row is dark.
 bool add_row(const Histogram& histogram, std::int64_t y, std::int64_t count, std::int64_t factor,
-             const ToneParams& params, const double* densities, double* light)
+             const Densities& densities, double* light)
 {
     bool lit = false;
     histogram.each_lit(y, [&](std::int64_t x, const Cell& cell) {
         if (x >= count)
             return;
-        const Light toned = cell_light(cell, cell.count < kDensities ? densities[cell.count]
-                                                                     : log_density(cell.count, params));
+        const Light toned = cell_light(cell, densities(cell.count));
         double* pixel = light + x / factor * kChannels;
         pixel[0] += toned.red;
         pixel[1] += toned.green;
@@ -48,16 +47,14 @@ void preview_rows(const Histogram& histogram, const ToneParams& params, std::int
 {
     const std::int64_t columns = histogram.columns() / factor;
     const std::int64_t cells = columns * factor;
-    double densities[kDensities];
-    for (std::uint32_t count = 0; count < kDensities; count++)
-        densities[count] = log_density(count, params);
+    const Densities densities(params);
     std::vector<double> light(static_cast<std::size_t>(columns * kChannels));
     for (std::int64_t y = first; y < last; y++) {
         std::uint32_t* out = pixels + y * columns;
         std::fill(light.begin(), light.end(), 0.0);
         bool lit = false;
         for (std::int64_t j = 0; j < factor; j++)
-            lit |= add_row(histogram, y * factor + j, cells, factor, params, densities, light.data());
+            lit |= add_row(histogram, y * factor + j, cells, factor, densities, light.data());
         if (lit)
             pack_row(light.data(), columns, double(factor * factor), params, transparent, out);
         else

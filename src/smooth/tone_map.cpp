@@ -50,14 +50,12 @@ void filter_taps(const Kernel& kernel, const float* values, std::int64_t origin,
 }
 
 // Histogram row y as light, kChannels floats a cell; false if all dark.
-bool tone_row(const Histogram& histogram, std::int64_t y, const ToneParams& params, const double* densities,
-              float* light)
+bool tone_row(const Histogram& histogram, std::int64_t y, const Densities& densities, float* light)
 {
     std::fill(light, light + histogram.columns() * kChannels, 0.0f);
     bool lit = false;
     histogram.each_lit(y, [&](std::int64_t x, const Cell& cell) {
-        const Light toned = cell_light(cell, cell.count < kDensities ? densities[cell.count]
-                                                                     : log_density(cell.count, params));
+        const Light toned = cell_light(cell, densities(cell.count));
         float* out = light + x * kChannels;
         out[0] = static_cast<float>(toned.red);
         out[1] = static_cast<float>(toned.green);
@@ -158,8 +156,9 @@ ToneParams expose(const Histogram& histogram, std::int64_t factor, double bright
     const double k = knee(median, at_share(counts, 1 - kTopShare));
     const auto pixels = static_cast<std::size_t>(histogram.columns() / factor * kDensityRows * 2);
     std::vector<double> alpha(pixels), colour(pixels);
+    const Densities densities(ToneParams{k, 1, gamma, vibrancy}); // log(1 + k · count)
     sampled.each([&](std::int64_t pixel, const Cell& cell) {
-        const double a = tone_log(1 + k * cell.count);
+        const double a = densities(cell.count);
         alpha[static_cast<std::size_t>(pixel)] += a;
         colour[static_cast<std::size_t>(pixel)] += strongest(cell) * a;
     });
@@ -174,6 +173,12 @@ ToneParams expose(const Histogram& histogram, std::int64_t factor, double bright
 double log_density(std::uint32_t count, const ToneParams& params)
 {
     return params.brightness * tone_log(1 + params.k * count);
+}
+
+Densities::Densities(const ToneParams& params) : params_(params)
+{
+    for (std::uint32_t count = 0; count < kDensities; count++)
+        table_[count] = log_density(count, params);
 }
 
 Light tone_cell(const Cell& cell, const ToneParams& params)
@@ -239,12 +244,10 @@ void filter_across(const Histogram& histogram, const ToneParams& params, const K
 {
     const std::int64_t cells = histogram.columns();
     std::vector<float> light(static_cast<std::size_t>(cells * kChannels));
-    double densities[kDensities];
-    for (std::uint32_t count = 0; count < kDensities; count++)
-        densities[count] = log_density(count, params);
+    const Densities densities(params);
     for (std::int64_t y = first; y < last; y++) {
         float* out = intermediate + (y - first) * columns * kChannels;
-        if (!tone_row(histogram, y, params, densities, light.data())) {
+        if (!tone_row(histogram, y, densities, light.data())) {
             std::fill(out, out + columns * kChannels, 0.0f);
             continue;
         }

@@ -37,7 +37,22 @@ double log_density(std::uint32_t count, const ToneParams& params);
 
 // Counts below this are worth looking log_density() up for: nearly every cell
 // has few hits, and the log is the toning's main cost.
-constexpr std::uint32_t kDensities = 256;
+constexpr std::uint32_t kDensities = 1024;
+
+// log_density() for the given exposure, looked up for counts below kDensities.
+class Densities {
+public:
+    explicit Densities(const ToneParams& params);
+
+    double operator()(std::uint32_t count) const
+    {
+        return count < kDensities ? table_[count] : log_density(count, params_);
+    }
+
+private:
+    ToneParams params_;
+    double table_[kDensities];
+};
 
 // A lit cell's light for its alpha a: its mean colour (0 to 1) times a.
 // Inline: the develop calls it for every lit cell.

@@ -1,9 +1,11 @@
-// ln, e^x and x^y from IEEE additions, multiplications and one division.
+// ln, e^x and x^y from IEEE additions and multiplications and small tables.
 #include "tone_math.h"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include "tone_tables.h"
 
 namespace velk {
 
@@ -13,38 +15,27 @@ namespace {
 // exact for every |n| below 2^20.
 constexpr double kLn2High = 0x1.62e42fefp-1;
 constexpr double kLn2Low = 0x1.473de6af278edp-34;
-constexpr double kSqrtHalf = 0.7071067811865476;
 
 // The polynomials are taken in pairs of terms (Estrin's scheme): the toning
 // calls them for every lit pixel, and in Horner's form each of the terms
-// waited on the one before.
+// would wait on the one before.
 
-// 2 atanh(s) − 2s = s · R(s²) with R(z) = 2z/3 + 2z²/5 + 2z³/7 + ...: eleven
-// terms reach below 2^−56 of the log for |s| <= 0.1716 (s² <= 0.0295).
-double atanh_tail(double z)
+// ln(1 + r) − r for |r| <= 0.006, to r^8: the next term is below 2^−62 of the log.
+double log1p_tail(double r)
 {
-    constexpr double c[] = {2.0 / 3,  2.0 / 5,  2.0 / 7,  2.0 / 9,  2.0 / 11, 2.0 / 13,
-                            2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21, 2.0 / 23};
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double first = (c[0] + c[1] * z) + (c[2] + c[3] * z) * z2;
-    const double second = (c[4] + c[5] * z) + (c[6] + c[7] * z) * z2;
-    const double third = (c[8] + c[9] * z) + c[10] * z2;
-    return ((first + second * z4) + third * (z4 * z4)) * z;
-}
-
-// e^r − 1 − r for |r| <= ln 2 / 2, Taylor to r^14: the next term is below 2^−60.
-double expm1_tail(double r)
-{
-    constexpr double c[] = {1.0 / 2,       1.0 / 6,        1.0 / 24,        1.0 / 120,       1.0 / 720,
-                            1.0 / 5040,    1.0 / 40320,    1.0 / 362880,    1.0 / 3628800,   1.0 / 39916800,
-                            1.0 / 479001600, 1.0 / 6227020800, 1.0 / 87178291200}; // 1/2! to 1/14!
     const double r2 = r * r;
     const double r4 = r2 * r2;
-    const double first = (c[0] + c[1] * r) + (c[2] + c[3] * r) * r2;
-    const double second = (c[4] + c[5] * r) + (c[6] + c[7] * r) * r2;
-    const double third = (c[8] + c[9] * r) + (c[10] + c[11] * r) * r2 + c[12] * r4;
-    return ((first + second * r4) + third * (r4 * r4)) * r2;
+    const double first = (-1.0 / 2 + 1.0 / 3 * r) + (-1.0 / 4 + 1.0 / 5 * r) * r2;
+    const double second = (-1.0 / 6 + 1.0 / 7 * r) + -1.0 / 8 * r2;
+    return (first + second * r4) * r2;
+}
+
+// e^r − 1 − r for |r| <= ln 2 / 256 and a little more, to r^5: the next term
+// is below 2^−60.
+double expm1_tail(double r)
+{
+    const double r2 = r * r;
+    return ((1.0 / 2 + 1.0 / 6 * r) + (1.0 / 24 + 1.0 / 120 * r) * r2) * r2;
 }
 
 std::uint64_t bits_of(double x)
@@ -69,8 +60,10 @@ double power_of_two(int n)
 
 }  // namespace
 
-// x = m · 2^n with m in [√½, √2) and f = m − 1 exact; with s = f / (2 + f),
-// ln m = 2 atanh(s) = f − (f²/2 − s · (f²/2 + R)), the small part apart.
+// x = m · 2^n with m in [1, 2). With i the table's inverse of the centre
+// nearest m, r = m·i − 1 is small, and ln x = n ln 2 − ln i + ln(1 + r);
+// above √2, m/2 and n + 1, so that near 1 nothing cancels. m·i is taken as
+// m's top 44 bits times i, exact, plus the rest times i, exact.
 double tone_log(double x)
 {
     if (!(x > 0) || x == std::numeric_limits<double>::infinity())
@@ -81,21 +74,22 @@ double tone_log(double x)
         n = -54;
     }
     const std::uint64_t bits = bits_of(x);
-    n += static_cast<int>(bits >> 52) - 1023;
-    double m = from_bits((bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1023} << 52); // in [1, 2)
-    if (m >= 2 * kSqrtHalf) {
-        m *= 0.5;
-        n++;
-    }
-    const double f = m - 1;
-    const double s = f / (2 + f);
-    const double half_square = 0.5 * f * f;
-    const double tail = s * (half_square + atanh_tail(s * s));
-    return n * kLn2High - ((half_square - (tail + n * kLn2Low)) - f);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int k = static_cast<int>((fraction + (std::uint64_t{1} << 44)) >> 45); // the nearest centre, 0 to 128
+    const tone_tables::LogRow& row = tone_tables::kLog[k];
+    n += static_cast<int>(bits >> 52) - 1023 + (k >= tone_tables::kLogFold);
+    const double m = from_bits(fraction | std::uint64_t{1023} << 52);
+    const double m_high = from_bits((fraction & ~std::uint64_t{0x1FF}) | std::uint64_t{1023} << 52);
+    const double r = (m_high * row.inverse - 1) + (m - m_high) * row.inverse;
+    const double whole = n * kLn2High; // exact
+    const double high = whole + row.high;
+    const double high_low = (whole - high) + row.high; // exact: |whole| >= |row.high| unless whole is 0
+    return high + (r + (log1p_tail(r) + (high_low + (row.low + n * kLn2Low))));
 }
 
-// e^x = 2^n · e^r with n the integer nearest x / ln 2 and r = x − n ln 2,
-// taken off in two parts so the first is exact.
+// e^x = 2^n · 2^(j/128) · e^r with n · 128 + j the integer N nearest
+// x · 128 / ln 2 and r = x − N ln 2 / 128, taken off in two parts so the
+// first is exact.
 double tone_exp(double x)
 {
     if (x != x)
@@ -105,10 +99,13 @@ double tone_exp(double x)
     if (x < -745.2)
         return 0;
     constexpr double kRound = 0x1.8p52; // adding it rounds to a whole number
-    const double n = (x * 1.4426950408889634 + kRound) - kRound;
-    const double r = (x - n * kLn2High) - n * kLn2Low;
-    const double near = 1 + (r + expm1_tail(r)); // in [0.7, 1.42]
-    const int power = static_cast<int>(n);
+    constexpr double kSteps = tone_tables::kExpSteps;
+    const double steps = (x * (kSteps / 0.6931471805599453) + kRound) - kRound;
+    const double r = (x - steps * (kLn2High / kSteps)) - steps * (kLn2Low / kSteps);
+    const auto whole = static_cast<std::int64_t>(steps);
+    const tone_tables::ExpRow& row = tone_tables::kExp[whole & (tone_tables::kExpSteps - 1)];
+    const double near = row.high + (row.low + row.high * (r + expm1_tail(r))); // in [0.99, 2)
+    const auto power = static_cast<int>((whole - (whole & (tone_tables::kExpSteps - 1))) / tone_tables::kExpSteps);
     if (power > 1023)
         return near * power_of_two(power - 1) * 2; // near is below 1 there
     if (power >= -1021)

@@ -10,3 +10,8 @@ target_include_directories(smooth_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(smooth_tests PRIVATE -Wno-psabi)
 target_link_libraries(smooth_tests PRIVATE velkflame_smooth GTest::gtest_main)
 gtest_discover_tests(smooth_tests)
+
+# The toning's tables are the output of their script, kept in the tree: the two must agree.
+add_test(NAME smooth_tone_tables_from_their_script
+         COMMAND sh -c "python3 scripts/tone_tables.py | cmp - src/smooth/tone_tables.h"
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

@@ -55,7 +55,7 @@ bool tone_row(const Histogram& histogram, std::int64_t y, const Densities& densi
     std::fill(light, light + histogram.columns() * kChannels, 0.0f);
     bool lit = false;
     histogram.each_lit(y, [&](std::int64_t x, const Cell& cell) {
-        const Light toned = cell_light(cell, densities(cell.count));
+        const Light toned = densities.light(cell);
         float* out = light + x * kChannels;
         out[0] = static_cast<float>(toned.red);
         out[1] = static_cast<float>(toned.green);
@@ -177,8 +177,10 @@ double log_density(std::uint32_t count, const ToneParams& params)
 
 Densities::Densities(const ToneParams& params) : params_(params)
 {
-    for (std::uint32_t count = 0; count < kDensities; count++)
+    for (std::uint32_t count = 0; count < kDensities; count++) {
         table_[count] = log_density(count, params);
+        scales_[count] = count == 0 ? 0.0 : colour_scale(table_[count], count);
+    }
 }
 
 Light tone_cell(const Cell& cell, const ToneParams& params)

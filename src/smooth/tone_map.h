@@ -39,6 +39,23 @@ double log_density(std::uint32_t count, const ToneParams& params);
 // has few hits, and the log is the toning's main cost.
 constexpr std::uint32_t kDensities = 1024;
 
+// A lit cell's light for its alpha a: its mean colour (0 to 1) times a, the
+// mean's division folded into one scale.
+inline double colour_scale(double a, std::uint32_t count)
+{
+    return a / (255.0 * count);
+}
+
+inline Light scaled_light(const Cell& cell, double a, double scale)
+{
+    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
+}
+
+inline Light cell_light(const Cell& cell, double a)
+{
+    return scaled_light(cell, a, colour_scale(a, cell.count));
+}
+
 // log_density() for the given exposure, looked up for counts below kDensities.
 class Densities {
 public:
@@ -49,18 +66,20 @@ public:
         return count < kDensities ? table_[count] : log_density(count, params_);
     }
 
+    // cell_light(cell, (*this)(cell.count)) of a lit cell, its scale looked up
+    // too: the develop takes it for every lit cell, and a division is slow.
+    Light light(const Cell& cell) const
+    {
+        if (cell.count >= kDensities)
+            return cell_light(cell, log_density(cell.count, params_));
+        return scaled_light(cell, table_[cell.count], scales_[cell.count]);
+    }
+
 private:
     ToneParams params_;
     double table_[kDensities];
+    double scales_[kDensities]; // colour_scale(table_[count], count)
 };
-
-// A lit cell's light for its alpha a: its mean colour (0 to 1) times a.
-// Inline: the develop calls it for every lit cell.
-inline Light cell_light(const Cell& cell, double a)
-{
-    const double scale = a / (255.0 * cell.count);
-    return Light{cell.red * scale, cell.green * scale, cell.blue * scale, a};
-}
 
 // The linear light of one cell: a = brightness · log(1 + k · count) as alpha,
 // and the cell's mean colour m (0 to 1) times a in each channel. An empty cell

@@ -140,10 +140,14 @@ public:
                     if (sums.count != 0)
                         visit(static_cast<std::int64_t>(i - begin), sums);
                 }
-            } else {
+            } else { // the lit cells found as bits first: a test for each mispredicts where they lie scattered
+                std::uint64_t lit = 0;
                 for (std::uint64_t i = from; i < to; i++)
-                    if (packed[i] != 0)
-                        visit(static_cast<std::int64_t>(i - begin), sums_of(packed[i]));
+                    lit |= std::uint64_t{packed[i] != 0} << (i - from);
+                for (; lit != 0; lit &= lit - 1) {
+                    const std::uint64_t i = from + static_cast<std::uint64_t>(__builtin_ctzll(lit));
+                    visit(static_cast<std::int64_t>(i - begin), sums_of(packed[i]));
+                }
             }
             from = to;
         }

@@ -33,27 +33,29 @@ def exp_rows():
         yield pair((LN2 * j / EXP_STEPS).exp())
 
 
+def table(comment, row_type, fields, name, rows):
+    """A struct of doubles and a constexpr array of it, a row a line in hexadecimal."""
+    rows = list(rows)
+    print(comment)
+    print(f"struct {row_type} {{\n    double {', '.join(fields)};\n}};\n")
+    print(f"constexpr {row_type} {name}[{len(rows)}] = {{")
+    for row in rows:
+        print("    {" + ", ".join(x.hex() for x in row) + "},")
+    print("};\n")
+
+
 def main():
     print("// The toning's tables: made by scripts/tone_tables.py; edit that, not this.")
     print("#pragma once\n")
     print("namespace velk::tone_tables {\n")
     print(f"constexpr int kLogSteps = {LOG_STEPS};")
     print(f"constexpr int kExpSteps = {EXP_STEPS};")
-    print(f"// From this centre on the mantissa is taken as half of it, and the power of 2 one higher.")
+    print("// From this centre on the mantissa is taken as half of it, and the power of 2 one higher.")
     print(f"constexpr int kLogFold = {FOLD};\n")
-    print("// For the centre c = 1 + k/128: i, 1/c to 9 significant bits, so that a 44-bit number times it")
-    print("// is exact; and −ln i (−ln 2i from kLogFold on) as high + low.")
-    print("struct LogRow {\n    double inverse, high, low;\n};\n")
-    print(f"constexpr LogRow kLog[{LOG_STEPS + 1}] = {{")
-    for row in log_rows():
-        print("    {" + ", ".join(x.hex() for x in row) + "},")
-    print("};\n")
-    print("// 2^(j/128) as high + low.")
-    print("struct ExpRow {\n    double high, low;\n};\n")
-    print(f"constexpr ExpRow kExp[{EXP_STEPS}] = {{")
-    for row in exp_rows():
-        print("    {" + ", ".join(x.hex() for x in row) + "},")
-    print("};\n")
+    table("// For the centre c = 1 + k/128: i, 1/c to 9 significant bits, so that a 44-bit number times it\n"
+          "// is exact; and −ln i (−ln 2i from kLogFold on) as high + low.",
+          "LogRow", ["inverse", "high", "low"], "kLog", log_rows())
+    table("// 2^(j/128) as high + low.", "ExpRow", ["high", "low"], "kExp", exp_rows())
     print("}  // namespace velk::tone_tables")
 
 

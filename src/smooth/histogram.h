@@ -47,10 +47,11 @@ inline HitRecord hit_record(std::uint64_t cell, std::uint32_t slot)
     return cell << 8 | slot;
 }
 
-// Cells in a tile of the histogram: 2^18 packed cells are 2 MiB, which the
-// caches hold while the tile takes a batch of hits. Half as large, there are
-// twice as many bins for a thread to write to at once, for the same time.
-constexpr int kTileShift = 18;
+// Cells in a tile of the histogram: 2^17 packed cells are 1 MiB, which a
+// core's cache holds while the tile takes a batch of hits. Tiles of 2^18 with
+// bins of the same 2^15 hits halve the bins' memory, but took 2 to 4 % more
+// CPU on two threads (bench/wallpaper_speed.sh).
+constexpr int kTileShift = 17;
 constexpr std::uint64_t kTileCells = std::uint64_t{1} << kTileShift;
 
 // Wide cells come in blocks of this many neighbours, a whole number of them to

@@ -15,11 +15,10 @@
 
 namespace velk {
 
-// A full bin holds a hit for every eighth cell of its tile: larger bins keep
-// more hits per cache line of cells, but cost memory (at 3840x2160 a quarter
-// took 70 MB more, for about 2 % less time on warm memory), and a sixteenth
-// measured 4 % slower (bench/wallpaper_speed.sh).
-constexpr std::size_t kBinHits = kTileCells / 8;
+// A full bin holds a hit for every fourth cell of its tile: larger bins would
+// keep more hits per cache line of cells, but measured slower, their own
+// memory then falling out of the caches (bench/accumulate_bench).
+constexpr std::size_t kBinHits = kTileCells / 4;
 
 class TileBins {
 public:

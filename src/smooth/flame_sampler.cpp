@@ -147,16 +147,17 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
     return plan;
 }
 
-std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits)
+std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits,
+                         const HitDrain* drain)
 {
     const WalkStreams streams = chunk_streams(id, plan.walkers);
     switch (lane_path()) {
     case LanePath::avx512:
-        return walk_chunk_avx512(plan, streams, samples, hits);
+        return walk_chunk_avx512(plan, streams, samples, hits, drain);
     case LanePath::avx2:
-        return walk_chunk_avx2(plan, streams, samples, hits);
+        return walk_chunk_avx2(plan, streams, samples, hits, drain);
     default:
-        return walk_chunk_sse2(plan, streams, samples, hits);
+        return walk_chunk_sse2(plan, streams, samples, hits, drain);
     }
 }
 

@@ -58,12 +58,14 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid);
 
 // Runs `samples` counted iterations of the planned flame on the chunk's
 // plan.walkers walkers, each with its own stream of (seed, image, chunk), and
-// writes a record to hits (room for `samples`) for every point inside the
-// view, round by round, walker by walker; returns how many it wrote. A walker
-// whose point leaves the ±1000000 box starts again from a fresh random point
-// and a new warm-up, neither counted; a chunk whose warm-ups have cost as many
-// iterations as its samples gives up (the flame escapes as fast as it is
-// restarted).
-std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits);
+// makes a record for every point inside the view, round by round, walker by
+// walker; returns how many it made. They are written to hits (room for
+// `samples`), or handed to the drain in batches (hits then needs room for a
+// batch and kDrainSlack). A walker whose point leaves the ±1000000 box starts
+// again from a fresh random point and a new warm-up, neither counted; a chunk
+// whose warm-ups have cost as many iterations as its samples gives up (the
+// flame escapes as fast as it is restarted).
+std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples, HitRecord* hits,
+                         const HitDrain* drain = nullptr);
 
 }  // namespace velk

@@ -382,7 +382,7 @@ inline std::uint64_t* keep_inside(const Placed& placed, std::uint64_t* next)
 // walk_chunk() on kWalkerCount walkers.
 template <int kWalkerCount>
 inline std::size_t walk_walkers(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
-                                std::uint64_t* hits)
+                                std::uint64_t* hits, const HitDrain* drain)
 {
     constexpr int kGroups = kWalkerCount / kWidth;
     Group groups[kGroups];
@@ -405,11 +405,22 @@ inline std::size_t walk_walkers(const WalkPlan& plan, const WalkStreams& streams
         warm_up_left -= kWarmUp;
     }
     std::uint64_t* next = hits;
+    std::size_t drained = 0;
+    const auto made = [&] { // all records handed on
+        if (drain)
+            drain->take(drain->context, hits, next);
+        return drained + static_cast<std::size_t>(next - hits);
+    };
     std::uint64_t counted = 0;
     int warming = kWalkerCount;
     Placed placed[kGroups];
     Packed<kGroups> packed{};
     while (counted < samples) {
+        if (drain && static_cast<std::size_t>(next - hits) >= drain->batch) {
+            drain->take(drain->context, hits, next);
+            drained += static_cast<std::size_t>(next - hits);
+            next = hits;
+        }
         step(plan, groups, packed);
         bool any_escaped = false;
         for (int g = 0; g < kGroups; g++) {
@@ -427,7 +438,7 @@ inline std::size_t walk_walkers(const WalkPlan& plan, const WalkStreams& streams
             const int lane = i % kWidth;
             if (at.escaped[lane]) {
                 if (warm_up_left < kWarmUp)
-                    return static_cast<std::size_t>(next - hits);
+                    return made();
                 warm_up_left -= kWarmUp;
                 groups[i / kWidth].scatter(lane);
                 warming += warm[i] == 0;
@@ -441,18 +452,18 @@ inline std::size_t walk_walkers(const WalkPlan& plan, const WalkStreams& streams
             }
         }
     }
-    return static_cast<std::size_t>(next - hits);
+    return made();
 }
 
 }  // namespace lane_walk_detail
 
 // See walk_chunk_sse2() in walk_plan.h.
 inline std::size_t walk_chunk(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
-                              std::uint64_t* hits)
+                              std::uint64_t* hits, const HitDrain* drain)
 {
     if (plan.walkers == kPackingWalkers)
-        return lane_walk_detail::walk_walkers<kPackingWalkers>(plan, streams, samples, hits);
-    return lane_walk_detail::walk_walkers<kWalkers>(plan, streams, samples, hits);
+        return lane_walk_detail::walk_walkers<kPackingWalkers>(plan, streams, samples, hits, drain);
+    return lane_walk_detail::walk_walkers<kWalkers>(plan, streams, samples, hits, drain);
 }
 
 }  // namespace VELK_LANE_TARGET

@@ -4,7 +4,7 @@
 #include "lane_walk.h"
 
 std::size_t velk::walk_chunk_avx2(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
-                               std::uint64_t* hits)
+                                  std::uint64_t* hits, const HitDrain* drain)
 {
-    return avx2::walk_chunk(plan, streams, samples, hits);
+    return avx2::walk_chunk(plan, streams, samples, hits, drain);
 }

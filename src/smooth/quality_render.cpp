@@ -59,6 +59,27 @@ std::uint64_t band_floats(std::int32_t width, std::int32_t supersample)
     return std::uint64_t(rows.last - rows.first) * std::uint64_t(width) * kChannels;
 }
 
+// Records a walk hands on at a time to be dropped into bins: they are read
+// back from the core's cache, and a thread touches 64 KiB of its buffer, not
+// a chunk's 8 MiB (at 3840x2160 on two threads the same time, 16 MiB less).
+constexpr std::size_t kDropBatch = std::size_t{1} << 13;
+static_assert(kDropBatch + kDrainSlack <= kChunkSamples, "a chunk's buffer holds a drained walk's records");
+
+// A thread's records dropped into its bins as its walk makes them.
+struct Dropping {
+    TileBins& bins;
+    std::int32_t thread;
+    Histogram& histogram;
+    const std::uint8_t (*colours)[3];
+    bool below_cap;
+
+    static void take(void* context, const HitRecord* first, const HitRecord* last)
+    {
+        Dropping& to = *static_cast<Dropping*>(context);
+        to.below_cap &= to.bins.drop(to.thread, first, last, 0, to.bins.tiles(), to.histogram, to.colours);
+    }
+};
+
 // Threads beyond one per chunk would have nothing to sample.
 std::int32_t used_threads(std::int32_t threads, std::uint64_t samples)
 {
@@ -202,17 +223,15 @@ void QualityRenderer::clear_histogram()
 // into its bins; then the bins are added. False if a cell reached the cap.
 bool QualityRenderer::add_shared(std::uint64_t end)
 {
-    const auto& colours = palette[flame_.paletteindex];
     std::atomic<std::uint64_t> next_chunk{next_chunk_};
     std::atomic<std::uint64_t> landed{0};
     std::atomic<bool> below_cap{true};
     in_parallel(threads_, [&](std::int32_t t) {
-        HitRecord* hits = hits_[static_cast<std::size_t>(t)].sampled.get();
         for (std::uint64_t chunk = next_chunk++; chunk < end && below_cap; chunk = next_chunk++) {
-            const std::size_t count = sample(chunk, hits);
-            if (!bins_.drop(t, hits, hits + count, 0, bins_.tiles(), histogram_, colours))
+            bool chunk_below_cap = true;
+            landed += sample_dropping(chunk, t, chunk_below_cap);
+            if (!chunk_below_cap)
                 below_cap = false;
-            landed += count;
         }
     });
     hits_landed_ += landed;
@@ -221,9 +240,17 @@ bool QualityRenderer::add_shared(std::uint64_t end)
 }
 
 // Batches of one chunk per thread; every thread drops the batch's hits of its
-// band of tiles, chunk by chunk, into its bins; then the bins are added.
+// band of tiles, chunk by chunk, into its bins; then the bins are added. One
+// thread drops each chunk's hits as they come, in the same order.
 void QualityRenderer::add_in_order(std::uint64_t end)
 {
+    if (threads_ == 1) {
+        bool below_cap = true; // past the cap the order is kept, so it no longer matters
+        for (; next_chunk_ < end; next_chunk_++)
+            hits_landed_ += sample_dropping(next_chunk_, 0, below_cap);
+        flush_bins();
+        return;
+    }
     const auto& colours = palette[flame_.paletteindex];
     const auto band_start = [&](std::int32_t band) {
         return static_cast<std::size_t>(share(static_cast<std::int64_t>(bins_.tiles()), band, threads_));
@@ -255,10 +282,21 @@ void QualityRenderer::expose()
     tone_ = velk::expose(histogram_, quality_.supersample, quality_.brightness, quality_.gamma, quality_.vibrancy);
 }
 
-std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits) const
+std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits, const HitDrain* drain) const
 {
     const std::uint64_t count = std::min(kChunkSamples, samples_ - chunk * kChunkSamples);
-    return sample_chunk(plan_, ChunkId{seed_, image_, chunk}, count, hits);
+    return sample_chunk(plan_, ChunkId{seed_, image_, chunk}, count, hits, drain);
+}
+
+// Samples a chunk on thread `thread`, its hits dropped into the thread's bins
+// in batches as they come; below_cap turns false if a cell reached the cap.
+std::size_t QualityRenderer::sample_dropping(std::uint64_t chunk, std::int32_t thread, bool& below_cap)
+{
+    Dropping dropping{bins_, thread, histogram_, palette[flame_.paletteindex], true};
+    const HitDrain drain{&Dropping::take, &dropping, kDropBatch};
+    const std::size_t count = sample(chunk, hits_[static_cast<std::size_t>(thread)].sampled.get(), &drain);
+    below_cap &= dropping.below_cap;
+    return count;
 }
 
 // Adds every bin to the histogram, each thread its own; false if a cell

@@ -115,7 +115,8 @@ private:
     bool add_shared(std::uint64_t end);
     void add_in_order(std::uint64_t end);
     void expose();
-    std::size_t sample(std::uint64_t chunk, HitRecord* hits) const;
+    std::size_t sample(std::uint64_t chunk, HitRecord* hits, const HitDrain* drain = nullptr) const;
+    std::size_t sample_dropping(std::uint64_t chunk, std::int32_t thread, bool& below_cap);
     bool flush_bins();
     void filter_block(float* band, std::int64_t first, std::int64_t last);
 

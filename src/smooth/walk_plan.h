@@ -50,15 +50,29 @@ struct WalkStreams {
     std::uint64_t state[4][kPackingWalkers]; // plan.walkers of them
 };
 
+// Where a walk hands its records on as it goes: take(context, first, last)
+// gets them in order whenever `batch` or more wait, and the rest at the end,
+// so that they are read back while still in the cache.
+struct HitDrain {
+    void (*take)(void* context, const std::uint64_t* first, const std::uint64_t* last);
+    void* context;
+    std::size_t batch;
+};
+
+// Records of room a drained walk needs past its batch: a round's and a vector's.
+constexpr std::size_t kDrainSlack = kPackingWalkers + 8;
+
 // Runs `samples` counted iterations of the plan's flame on the chunk's
-// walkers and writes a hit record (cell × 256 + colour slot) to hits (room for
-// `samples`) for every point inside the view; returns how many it wrote. The
-// same records from each: SSE2 (any x86-64), AVX2 or AVX-512.
+// walkers and makes a hit record (cell × 256 + colour slot) for every point
+// inside the view; returns how many it made. Without a drain they are written
+// to hits (room for `samples`); with one, hits needs room for a batch and
+// kDrainSlack, and the drain takes them all. The same records from each:
+// SSE2 (any x86-64), AVX2 or AVX-512.
 std::size_t walk_chunk_sse2(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
-                            std::uint64_t* hits);
+                            std::uint64_t* hits, const HitDrain* drain);
 std::size_t walk_chunk_avx2(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
-                            std::uint64_t* hits);
+                            std::uint64_t* hits, const HitDrain* drain);
 std::size_t walk_chunk_avx512(const WalkPlan& plan, const WalkStreams& streams, std::uint64_t samples,
-                              std::uint64_t* hits);
+                              std::uint64_t* hits, const HitDrain* drain);
 
 }  // namespace velk

@@ -118,6 +118,58 @@ TEST(SmoothDeterminism, PackingTheWalkersThatWeighAVariationChangesNoHit)
     set_lane_path(widest_lane_path());
 }
 
+// Slot 0 draws a point halfway to (0.4, 0.2), slot 1 (a tenth of the table)
+// throws x 5000 times as far out: a few throws in a row leave the box, each
+// life counts fewer samples than its warm-up costs, and the chunk gives up.
+FlameSnapshot escaping()
+{
+    FlameSnapshot flame{};
+    flame.slots[0].c[0][0] = 0.5;
+    flame.slots[0].c[1][1] = 0.5;
+    flame.slots[0].c[2][0] = 0.2;
+    flame.slots[0].c[2][1] = 0.1;
+    flame.slots[1].c[0][0] = 5000;
+    flame.slots[1].c[1][1] = 1;
+    for (int j = 0; j < 2; j++)
+        flame.slots[j].var[0] = 1;
+    for (int i = 0; i < 100; i++)
+        flame.table[i] = i < 90 ? 0 : 1;
+    flame.view = DRECT{-1.6, 1.6, -1.2, 1.2};
+    return flame;
+}
+
+// Records handed on in batches as the walk makes them are those it writes
+// without a drain, in order, the last batch included, also where the chunk
+// gives up partway.
+TEST(SmoothDeterminism, ADrainedWalkHandsOnEveryRecordInOrder)
+{
+    const auto take = [](void* context, const std::uint64_t* first, const std::uint64_t* last) {
+        auto& records = *static_cast<std::vector<HitRecord>*>(context);
+        records.insert(records.end(), first, last);
+    };
+    constexpr std::uint64_t kSamples = 20000;
+    for (const FlameSnapshot& flame : {every_variation(), escaping()}) {
+        const WalkPlan plan = plan_walk(flame, Grid{640, 480});
+        for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
+            set_lane_path(path);
+            if (lane_path() != path)
+                continue;
+            std::vector<HitRecord> expected(kSamples);
+            const ChunkId chunk{5, 2, 9};
+            expected.resize(sample_chunk(plan, chunk, kSamples, expected.data()));
+            ASSERT_GT(expected.size(), 0u);
+            for (const std::size_t batch : {std::size_t{1}, std::size_t{100}, std::size_t{4096}}) {
+                std::vector<HitRecord> handed_on, buffer(batch + kDrainSlack);
+                const HitDrain drain{take, &handed_on, batch};
+                EXPECT_EQ(sample_chunk(plan, chunk, kSamples, buffer.data(), &drain), expected.size())
+                    << lane_path_name(path) << ", batches of " << batch;
+                EXPECT_TRUE(handed_on == expected) << lane_path_name(path) << ", batches of " << batch;
+            }
+        }
+    }
+    set_lane_path(widest_lane_path());
+}
+
 // More walkers only where a costly variation is packed: a flame whose costly
 // variations are weighed by every entry, or by none, walks the usual number.
 TEST(SmoothDeterminism, OnlyAFlameThatPacksAVariationWalksMoreWalkers)

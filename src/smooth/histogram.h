@@ -35,9 +35,6 @@ constexpr std::uint32_t kPackedHits = kCountMask;
 // one near the cap, where each hit must see the whole count.
 constexpr PackedCell kWideOnly = kCountMask;
 
-// What a histogram costs per cell, but for the wide cells of bright ones.
-constexpr std::uint64_t kCellBytes = sizeof(PackedCell);
-
 // A hit as the samplers hand it over: the cell's index times 256 plus the
 // colour slot 0 to 255.
 using HitRecord = std::uint64_t;
@@ -85,6 +82,14 @@ public:
     // columns × rows empty cells, from memory the system hands out zeroed
     // in large pages: they are touched only as hits land.
     Histogram(std::int64_t columns, std::int64_t rows);
+
+    // Bytes a histogram of `cells` cells holds from the start: the packed
+    // cells and a pointer for each block of wide cells, not the blocks that
+    // bright cells allocate as hits land.
+    static std::uint64_t bytes(std::uint64_t cells)
+    {
+        return cells * sizeof(PackedCell) + ((cells + kBlockCells - 1) >> kBlockShift) * sizeof(Block);
+    }
 
     // Empties rows first to last − 1; threads may empty rows of their own at once.
     void clear(std::int64_t first, std::int64_t last);

@@ -96,7 +96,7 @@ QualityMemory quality_memory(std::int32_t width, std::int32_t height, const Qual
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
     const std::uint64_t samples = total_samples(width, height, quality);
     QualityMemory memory{};
-    memory.histogram = pixels * s * s * kCellBytes;
+    memory.histogram = Histogram::bytes(pixels * s * s);
     memory.threads = used_threads(threads, samples);
     memory.bins = TileBins::bytes(pixels * s * s, chunk_room(samples), memory.threads);
     const std::uint64_t per_thread = chunk_room(samples) * sizeof(HitRecord)

@@ -109,14 +109,28 @@ inline void split(V a, V& high, V& low)
     low = a - high;
 }
 
-// (high, low) with high + low == a · b exactly (Dekker's product).
+// (high, low) with high + low == a · b exactly (Dekker's product). Where the
+// build has a fused multiply-subtract for this width, low is a · b − high in
+// one rounding: the same exact number in one instruction, not sixteen.
 template <class V>
 inline void two_product(V a, V b, V& high, V& low)
 {
+    high = a * b;
+#if defined(__AVX512F__)
+    if constexpr (sizeof(V) == 64) {
+        low = (V)_mm512_fmsub_pd((__m512d)a, (__m512d)b, (__m512d)high);
+        return;
+    }
+#endif
+#if defined(__FMA__)
+    if constexpr (sizeof(V) == 32) {
+        low = (V)_mm256_fmsub_pd((__m256d)a, (__m256d)b, (__m256d)high);
+        return;
+    }
+#endif
     V ah, al, bh, bl;
     split(a, ah, al);
     split(b, bh, bl);
-    high = a * b;
     low = ((ah * bh - high) + ah * bl + al * bh) + al * bl;
 }
 

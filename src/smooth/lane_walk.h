@@ -406,9 +406,14 @@ inline std::size_t walk_walkers(const WalkPlan& plan, const WalkStreams& streams
     }
     std::uint64_t* next = hits;
     std::size_t drained = 0;
+    const auto hand_on = [&] { // the records waiting in hits, to the drain
+        drain->take(drain->context, hits, next);
+        drained += static_cast<std::size_t>(next - hits);
+        next = hits;
+    };
     const auto made = [&] { // all records handed on
         if (drain)
-            drain->take(drain->context, hits, next);
+            hand_on();
         return drained + static_cast<std::size_t>(next - hits);
     };
     std::uint64_t counted = 0;
@@ -416,11 +421,8 @@ inline std::size_t walk_walkers(const WalkPlan& plan, const WalkStreams& streams
     Placed placed[kGroups];
     Packed<kGroups> packed{};
     while (counted < samples) {
-        if (drain && static_cast<std::size_t>(next - hits) >= drain->batch) {
-            drain->take(drain->context, hits, next);
-            drained += static_cast<std::size_t>(next - hits);
-            next = hits;
-        }
+        if (drain && static_cast<std::size_t>(next - hits) >= drain->batch)
+            hand_on();
         step(plan, groups, packed);
         bool any_escaped = false;
         for (int g = 0; g < kGroups; g++) {

@@ -45,10 +45,10 @@ void place_slot(const XFRM& slot, int run, WalkPlan& plan)
 {
     const double affine[6] = {slot.c[0][0], slot.c[1][0], slot.c[2][0], slot.c[0][1], slot.c[1][1], slot.c[2][1]};
     for (int j = 0; j < 6; j++)
-        plan.affine[j][run] = affine[j];
-    plan.colour[run] = slot.color;
+        plan.affine[j][run] = static_cast<float>(affine[j]);
+    plan.colour[run] = static_cast<float>(slot.color);
     for (int k = 0; k < kWalkVariations; k++)
-        plan.weight[k][run] = slot.var[k];
+        plan.weight[k][run] = static_cast<float>(slot.var[k]);
 }
 
 // Whether the walk takes variation k only on the walkers that weigh it,
@@ -119,7 +119,7 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
             if (plan.slot_count == kMaxRuns)
                 throw std::logic_error("a selection table must take the slots in order");
             place_slot(slot, plan.slot_count, plan);
-            plan.from[plan.slot_count++] = double(entry) * 0x1.0p32;
+            plan.from[plan.slot_count++] = static_cast<std::uint32_t>(((std::uint64_t(entry) << 32) + 99) / 100);
         }
         for (int k = 0; k < kVariations; k++)
             plan.entries_weighing[k] += slot.var[k] > 0;
@@ -134,16 +134,16 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
             plan.walkers = kPackingWalkers;
     }
     const DRECT& view = flame.view;
-    plan.left = view.left;
-    plan.top = view.top;
-    plan.right = view.right;
-    plan.bottom = view.bottom;
-    plan.size_x = 1 / (view.right - view.left);
-    plan.size_y = 1 / (view.bottom - view.top);
-    plan.columns = static_cast<double>(grid.columns);
-    plan.rows = static_cast<double>(grid.rows);
-    plan.last_column = static_cast<double>(grid.columns - 1);
-    plan.last_row = static_cast<double>(grid.rows - 1);
+    plan.left = static_cast<float>(view.left);
+    plan.top = static_cast<float>(view.top);
+    plan.right = static_cast<float>(view.right);
+    plan.bottom = static_cast<float>(view.bottom);
+    plan.size_x = static_cast<float>(1 / (view.right - view.left));
+    plan.size_y = static_cast<float>(1 / (view.bottom - view.top));
+    plan.columns = static_cast<float>(grid.columns);
+    plan.rows = static_cast<float>(grid.rows);
+    plan.last_column = static_cast<float>(grid.columns - 1);
+    plan.last_row = static_cast<float>(grid.rows - 1);
     return plan;
 }
 

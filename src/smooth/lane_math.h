@@ -1,18 +1,21 @@
 // Sine, cosine, arctangent and square root for the accumulating renderer,
-// written on vectors of doubles of any width: only IEEE additions,
-// multiplications, divisions, square roots, comparisons and bit moves, each
-// lane on its own, so every lane width gives every lane the same bits, on any
-// x86-64 processor. The C library's versions pick their code by processor and
-// would tie the image to the machine.
+// written on vectors of single-precision numbers of any width: only IEEE
+// additions, multiplications, divisions, square roots, comparisons and bit
+// moves, each lane on its own, so every lane width gives every lane the same
+// bits, on any x86-64 processor. The C library's versions pick their code by
+// processor and would tie the image to the machine. A float's relative step,
+// 2^-24, is a fifteen-hundredth of a 4K cell's share of the view: the flame
+// looks the same, and twice the lanes fit a register.
 //
-// Error against the correctly rounded result: at most 2 ULP (1 ULP measured
-// against the C library over a dense sweep) for lane_sin and lane_cos with
-// |x| < 2^50 and for lane_atan2 with finite arguments whose magnitudes sum to a
-// finite number; lane_sqrt is exact. lane_sin and lane_cos give NaN for
-// |x| >= 2^50, infinities and NaN.
+// Error against the correctly rounded float: at most 2 ULP for lane_sin and
+// lane_cos with |x| < 2^50 and for lane_atan2 with finite arguments (see
+// lane_math_test.cpp for the largest measured); lane_sqrt is exact. lane_sin
+// and lane_cos give NaN for |x| >= 2^50, infinities and NaN.
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -27,18 +30,25 @@
 namespace velk {
 inline namespace VELK_LANE_TARGET {
 
-// A vector of n doubles and its lane masks (all bits set where true).
+// A vector of n floats and its lane masks (all bits set where true); the
+// same n lanes as doubles, where an argument is reduced in double precision.
 template <int n>
 struct LaneTypes {
+    typedef float Floats __attribute__((vector_size(n * sizeof(float))));
+    typedef std::int32_t Mask __attribute__((vector_size(n * sizeof(float))));
     typedef double Doubles __attribute__((vector_size(n * sizeof(double))));
-    typedef std::int64_t Mask __attribute__((vector_size(n * sizeof(double))));
+    typedef std::int64_t WideMask __attribute__((vector_size(n * sizeof(double))));
 };
 
 namespace lane_detail {
 
+// The element type of a vector.
+template <class V>
+using Element = std::remove_reference_t<decltype(V{}[0])>;
+
 // The lanes of a where mask is set, else those of b. A mask is all ones or
-// all zeros in each lane: on vectors of two lanes, where x86-64's baseline has
-// no 64-bit lane comparison to test it, the lanes are chosen by their bits.
+// all zeros in each lane: on 16-byte vectors, where x86-64's baseline has no
+// 64-bit lane comparison to test it, the lanes are chosen by their bits.
 template <class V, class M>
 inline V pick(M mask, V a, V b)
 {
@@ -49,24 +59,25 @@ inline V pick(M mask, V a, V b)
 }
 
 // Whether any lane of the mask is set: the sign bits gathered in one
-// instruction where the build has one for this width, else lane by lane.
+// instruction where the build has one for this shape, else lane by lane.
 template <class M>
 inline bool any(M mask)
 {
+    constexpr bool wide = sizeof(Element<M>) == 8;
 #if defined(__AVX512DQ__)
     if constexpr (sizeof(M) == 64)
-        return _mm512_movepi64_mask((__m512i)mask) != 0;
+        return (wide ? _mm512_movepi64_mask((__m512i)mask) : _mm512_movepi32_mask((__m512i)mask)) != 0;
 #endif
 #if defined(__AVX__)
     if constexpr (sizeof(M) == 32)
-        return _mm256_movemask_pd((__m256d)mask) != 0;
+        return (wide ? _mm256_movemask_pd((__m256d)mask) : _mm256_movemask_ps((__m256)mask)) != 0;
 #endif
 #if defined(__SSE2__)
     if constexpr (sizeof(M) == 16)
-        return _mm_movemask_pd((__m128d)mask) != 0;
+        return (wide ? _mm_movemask_pd((__m128d)mask) : _mm_movemask_ps((__m128)mask)) != 0;
 #endif
-    std::int64_t all = 0;
-    for (unsigned i = 0; i < sizeof(M) / sizeof(std::int64_t); i++)
+    Element<M> all = 0;
+    for (unsigned i = 0; i < sizeof(M) / sizeof(all); i++)
         all |= mask[i];
     return all != 0;
 }
@@ -74,22 +85,36 @@ inline bool any(M mask)
 template <class V>
 inline V splat(double value)
 {
-    return V{} + value;
+    return V{} + static_cast<Element<V>>(value);
+}
+
+// A mask of the sign bit alone in every lane.
+template <class M>
+inline M sign_bits()
+{
+    return M{} + std::numeric_limits<Element<M>>::min();
 }
 
 // |v|.
 template <class V, class M = decltype(V{} < V{})>
 inline V magnitude(V v)
 {
-    return (V)((M)v & INT64_MAX);
+    return (V)((M)v & ~sign_bits<M>());
 }
 
 // The sign bit of v, as a mask of that one bit per lane.
 template <class V, class M = decltype(V{} < V{})>
 inline M sign_of(V v)
 {
-    return (M)v & INT64_MIN;
+    return (M)v & sign_bits<M>();
 }
+
+// The same lanes as doubles, and their masks.
+template <class V>
+struct Wide {
+    typedef double Doubles __attribute__((vector_size(2 * sizeof(V))));
+    typedef std::int64_t Mask __attribute__((vector_size(2 * sizeof(V))));
+};
 
 // (high, low) with high + low == a + b exactly.
 template <class V>
@@ -100,7 +125,7 @@ inline void two_sum(V a, V b, V& high, V& low)
     low = (a - (high - b_part)) + (b - b_part);
 }
 
-// Veltkamp's split of a into two halves of 26 bits each.
+// Veltkamp's split of a double into two halves of 26 bits each.
 template <class V>
 inline void split(V a, V& high, V& low)
 {
@@ -109,34 +134,21 @@ inline void split(V a, V& high, V& low)
     low = a - high;
 }
 
-// (high, low) with high + low == a · b exactly (Dekker's product). Where the
-// build has a fused multiply-subtract for this width, low is a · b − high in
-// one rounding: the same exact number in one instruction, not sixteen.
+// (high, low) with high + low == a · b exactly, in doubles (Dekker's product).
 template <class V>
 inline void two_product(V a, V b, V& high, V& low)
 {
     high = a * b;
-#if defined(__AVX512F__)
-    if constexpr (sizeof(V) == 64) {
-        low = (V)_mm512_fmsub_pd((__m512d)a, (__m512d)b, (__m512d)high);
-        return;
-    }
-#endif
-#if defined(__FMA__)
-    if constexpr (sizeof(V) == 32) {
-        low = (V)_mm256_fmsub_pd((__m256d)a, (__m256d)b, (__m256d)high);
-        return;
-    }
-#endif
     V ah, al, bh, bl;
     split(a, ah, al);
     split(b, bh, bl);
     low = ((ah * bh - high) + ah * bl + al * bh) + al * bl;
 }
 
-// The multiple k of π/2 nearest x, a whole number; k mod 4 in the low bits of quadrant.
+// The multiple k of π/2 nearest x, a whole number; k mod 4 in the low bits of
+// quadrant. Doubles: valid for |x| < 2^50.
 template <class V, class M = decltype(V{} < V{})>
-inline V nearest_quarter_turns(V x, M& quadrant)
+inline V nearest_quarter_turns_wide(V x, M& quadrant)
 {
     constexpr double kRound = 6755399441055744.0; // 1.5 · 2^52: adding it rounds to a whole number
     const V shifted = x * splat<V>(0.6366197723675814) + splat<V>(kRound);
@@ -144,10 +156,10 @@ inline V nearest_quarter_turns(V x, M& quadrant)
     return shifted - splat<V>(kRound);
 }
 
-// x reduced by k·π/2 (k from nearest_quarter_turns()): x − k·π/2 as high + low,
-// |high| ≤ π/4 plus a little.
+// x − k·π/2 in doubles, to about 100 bits, rounded to one double: π/2 in
+// three doubles, each product taken exactly.
 template <class V>
-inline void reduce_quarter_turns(V x, V k, V& high, V& low)
+inline V reduce_quarter_turns_wide(V x, V k)
 {
     V p1, e1, p2, e2;
     two_product(k, splat<V>(1.5707963267948966), p1, e1);
@@ -156,58 +168,58 @@ inline void reduce_quarter_turns(V x, V k, V& high, V& low)
     V t, t_low, u, u_low;
     two_sum(s, -e1, t, t_low);
     two_sum(t, -p2, u, u_low);
-    const V rest = ((t_low + u_low) - e2) - k * splat<V>(-1.4973849048591698e-33);
-    high = u + rest;
-    low = rest - (high - u);
+    return u + (((t_low + u_low) - e2) - k * splat<V>(-1.4973849048591698e-33));
 }
 
-// The same reduction with π/2 cut in three parts, the first two short enough
-// that k times them is exact for |x| < 2^20: half the operations on a step's
-// chain. It holds to the last bit only where k is 0 or the remainder is at
-// least 2^-40 (a hair from a multiple of π/2 it is not); the lanes where it
-// does are set in the mask returned.
+// x reduced by the multiple k of π/2 nearest it, in floats: π/2 cut in three,
+// the first two short enough that k times them is exact for |x| < 8192. Where
+// that does not hold to the last bit (a larger x, or a remainder so small
+// that k·π/2's third part counts) the lanes are left out of `exact`.
 template <class V, class M = decltype(V{} < V{})>
-inline M reduce_quarter_turns_short(V x, V k, V& high, V& low)
+inline V reduce_quarter_turns(V x, M& quadrant, M& exact)
 {
-    const V s = x - k * splat<V>(1.5707963267341256); // exact
-    V t, t_low;
-    two_sum(s, -(k * splat<V>(6.077100506303966e-11)), t, t_low);
-    const V rest = t_low - k * splat<V>(2.0222662487959506e-21);
-    high = t + rest;
-    low = rest - (high - t);
-    return (magnitude(x) < splat<V>(1048576.0)) & ((k == splat<V>(0.0)) | (magnitude(high) >= splat<V>(0x1.0p-40)));
+    constexpr double kRound = 12582912.0; // 1.5 · 2^23: adding it rounds a float to a whole number
+    const V shifted = x * splat<V>(0.63661975) + splat<V>(kRound);
+    quadrant = (M)shifted;
+    const V k = shifted - splat<V>(kRound);
+    const V r = ((x - k * splat<V>(1.5703125)) - k * splat<V>(4.837512969970703e-4)) - k * splat<V>(7.549790126404332e-08);
+    exact = (magnitude(x) < splat<V>(8192.0)) & ((k == splat<V>(0.0)) | (magnitude(r) >= magnitude(k) * splat<V>(0x1.0p-16)));
+    return r;
 }
 
-// sin(r + r_low) for |r| ≤ π/4, r_low below r's last bit. The polynomials
-// here are taken in pairs of terms (Estrin's order), not one term after
-// another: a third as many operations wait on each other in a step.
-template <class V>
-inline V sin_near_zero(V r, V r_low)
+// The same in doubles for the lanes left out: rare in a flame.
+template <class V, class M = decltype(V{} < V{})>
+inline V reduce_quarter_turns_exactly(V x, M& quadrant)
 {
-    const V s = r * r;
-    const V s2 = s * s;
-    const V low_terms = (splat<V>(-0.16666666666666666) + splat<V>(0.008333333333333331) * s)
-                        + (splat<V>(-0.00019841269841265065) + splat<V>(2.7557319219339167e-06) * s) * s2;
-    const V high_terms = (splat<V>(-2.5052106232447578e-08) + splat<V>(1.6058531618986147e-10) * s)
-                         + splat<V>(-7.586697117706918e-13) * s2;
-    const V p = low_terms + high_terms * (s2 * s2);
-    return r + (r * s * p + r_low);
+    using W = typename Wide<V>::Doubles;
+    using WM = typename Wide<V>::Mask;
+    const W wide = __builtin_convertvector(x, W);
+    WM wide_quadrant;
+    const W k = nearest_quarter_turns_wide(wide, wide_quadrant);
+    quadrant = __builtin_convertvector(wide_quadrant, M);
+    return __builtin_convertvector(reduce_quarter_turns_wide(wide, k), V);
 }
 
-// cos(r + r_low) for |r| ≤ π/4; 1 − r²/2 kept to the last bit the usual way.
+// sin r for |r| ≤ π/4 plus a little; the polynomial in pairs of terms
+// (Estrin's order), so that fewer operations wait on each other.
 template <class V>
-inline V cos_near_zero(V r, V r_low)
+inline V sin_near_zero(V r)
 {
     const V s = r * r;
-    const V s2 = s * s;
-    const V low_terms = (splat<V>(0.041666666666666664) + splat<V>(-0.0013888888888888887) * s)
-                        + (splat<V>(2.4801587301584645e-05) + splat<V>(-2.7557319221402824e-07) * s) * s2;
-    const V high_terms = (splat<V>(2.087675579108042e-09) + splat<V>(-1.1470460887609959e-11) * s)
-                         + splat<V>(4.7458719020432915e-14) * s2;
-    const V p = low_terms + high_terms * (s2 * s2);
+    const V p = (splat<V>(-0.16666667) + splat<V>(0.008333331) * s)
+                + (splat<V>(-1.9840874e-4) + splat<V>(2.7525562e-6) * s) * (s * s);
+    return r + r * s * p;
+}
+
+// cos r for |r| ≤ π/4 plus a little; 1 − r²/2 kept to the last bit.
+template <class V>
+inline V cos_near_zero(V r)
+{
+    const V s = r * r;
+    const V p = (splat<V>(0.041666664) + splat<V>(-0.0013888378) * s) + splat<V>(2.4390449e-5) * (s * s);
     const V half = s * splat<V>(0.5);
     const V w = splat<V>(1.0) - half;
-    return w + (((splat<V>(1.0) - w) - half) + (s2 * p - r * r_low));
+    return w + (((splat<V>(1.0) - w) - half) + (s * s) * p);
 }
 
 // Where x is outside the reduction's range (or NaN): NaN.
@@ -218,39 +230,16 @@ inline V outside_range_to_nan(V x, V value)
     return pick(inside, value, splat<V>(__builtin_nan("")));
 }
 
-// atan(t) for 0 ≤ t ≤ tan(π/8), its polynomial in pairs of terms as above.
+// atan t for 0 ≤ t ≤ tan(π/8), its polynomial in pairs of terms as above.
 template <class V>
 inline V atan_near_zero(V t)
 {
     const V s = t * t;
     const V s2 = s * s;
-    const V s4 = s2 * s2;
-    const V terms_0_3 = (splat<V>(-0.3333333333333333) + splat<V>(0.1999999999999552) * s)
-                        + (splat<V>(-0.14285714284666542) + splat<V>(0.11111111015256361) * s) * s2;
-    const V terms_4_7 = (splat<V>(-0.09090904578123903) + splat<V>(0.07692183190826087) * s)
-                        + (splat<V>(-0.06664511447381948) + splat<V>(0.0585814891280221) * s) * s2;
-    const V terms_8_10 = (splat<V>(-0.0508544973794026) + splat<V>(0.03923165829558719) * s)
-                         + splat<V>(-0.01917688711906226) * s2;
-    const V p = (terms_0_3 + terms_4_7 * s4) + terms_8_10 * (s4 * s4);
+    const V p = ((splat<V>(-0.33333331761166307) + splat<V>(0.1999954048350404) * s)
+                 + (splat<V>(-0.14263955595291222) + splat<V>(0.10743731471744021) * s) * s2)
+                + splat<V>(-0.06451928162399947) * (s2 * s2);
     return t + t * s * p;
-}
-
-// (big − small) / (big + small) as quotient + low, the rounding of the
-// difference, the sum and the quotient put back in low, divided by 1 + quotient²
-// (the slope of atan there), so that the angle's reduction loses nothing.
-template <class V>
-inline void octant_ratio(V big, V small, V& quotient, V& low)
-{
-    const V difference = big - small;
-    const V difference_low = (big - difference) - small;
-    const V sum = big + small;
-    const V sum_low = (big - sum) + small;
-    quotient = difference / sum;
-    const V slope_inverse = splat<V>(1.0) / (sum + difference * quotient); // beside the product below
-    V product, product_low;
-    two_product(quotient, sum, product, product_low);
-    const V rest = ((difference - product) - product_low) + difference_low - quotient * sum_low;
-    low = rest * slope_inverse;
 }
 
 }  // namespace lane_detail
@@ -261,18 +250,16 @@ inline void lane_sincos(V x, V& sine, V& cosine)
 {
     using namespace lane_detail;
     using M = decltype(V{} < V{});
-    M quadrant;
-    const V k = nearest_quarter_turns(x, quadrant);
-    V r, r_low;
-    const M short_enough = reduce_quarter_turns_short(x, k, r, r_low);
-    if (any(~short_enough)) { // rare in a flame: a huge x, or one close to a multiple of π/2
-        V long_r, long_r_low;
-        reduce_quarter_turns(x, k, long_r, long_r_low);
-        r = pick(short_enough, r, long_r);
-        r_low = pick(short_enough, r_low, long_r_low);
+    M quadrant, exact;
+    V r = reduce_quarter_turns(x, quadrant, exact);
+    if (any(~exact)) {
+        M wide_quadrant;
+        const V wide_r = reduce_quarter_turns_exactly(x, wide_quadrant);
+        r = pick(exact, r, wide_r);
+        quadrant = pick(exact, quadrant, wide_quadrant);
     }
-    const V s = sin_near_zero(r, r_low);
-    const V c = cos_near_zero(r, r_low);
+    const V s = sin_near_zero(r);
+    const V c = cos_near_zero(r);
     const M swap = (quadrant & 1) != 0;
     const M sine_negative = (quadrant & 2) != 0;
     const M cosine_negative = ((quadrant + 1) & 2) != 0;
@@ -311,27 +298,30 @@ inline V lane_atan2(V y, V x)
     const M steep = ay > ax;
     const V big = pick(steep, ay, ax);
     const V small = pick(steep, ax, ay);
-    const V ratio = pick(big == splat<V>(0.0), splat<V>(0.0), small / big);
     // Above tan(π/8) the angle is π/4 less that of (big + small, big − small).
-    const M upper = ratio > splat<V>(0.41421356237309503);
-    V reduced, reduced_low;
-    octant_ratio(big, small, reduced, reduced_low);
-    reduced = pick(upper, reduced, ratio);
-    const V near = atan_near_zero(reduced) + pick(upper, reduced_low, splat<V>(0.0));
+    const M upper = small > big * splat<V>(0.41421357);
+    // The ratio in doubles, where the sum and difference of such floats are
+    // exact, rounded once: a float's three roundings would cost the bound.
+    // The lanes are chosen as floats (a choice between wide vectors is taken
+    // apart lane by lane).
+    using W = typename Wide<V>::Doubles;
+    const W above = __builtin_convertvector(pick(upper, big, small), W)
+                    - __builtin_convertvector(pick(upper, small, V{}), W);
+    const W below = __builtin_convertvector(big, W) + __builtin_convertvector(pick(upper, small, V{}), W);
+    const V near = atan_near_zero(pick(big == splat<V>(0.0), splat<V>(0.0), __builtin_convertvector(above / below, V)));
     // The angle is an offset of 0, π/4, π/2, 3π/4 or π plus or minus near,
     // added in one rounding: offset high, ± near, offset low.
     const M left = sign_of(x) != 0;
-    const M diagonal = upper;
     const M vertical = steep & ~upper;
     const M straight = left & ~steep & ~upper;
-    V high = pick(diagonal, splat<V>(0.7853981633974483), splat<V>(0.0));
-    V low = pick(diagonal, splat<V>(3.061616997868383e-17), splat<V>(0.0));
-    high = pick(vertical, splat<V>(1.5707963267948966), high);
-    low = pick(vertical, splat<V>(6.123233995736766e-17), low);
-    high = pick(left & upper, splat<V>(2.356194490192345), high);
-    low = pick(left & upper, splat<V>(9.184850993605148e-17), low);
-    high = pick(straight, splat<V>(3.141592653589793), high);
-    low = pick(straight, splat<V>(1.2246467991473532e-16), low);
+    V high = pick(upper, splat<V>(0.7853981852531433), splat<V>(0.0));
+    V low = pick(upper, splat<V>(-2.1855694143368964e-08), splat<V>(0.0));
+    high = pick(vertical, splat<V>(1.5707963705062866), high);
+    low = pick(vertical, splat<V>(-4.371138828673793e-08), low);
+    high = pick(left & upper, splat<V>(2.356194496154785), high);
+    low = pick(left & upper, splat<V>(-5.962440319251527e-09), low);
+    high = pick(straight, splat<V>(3.1415927410125732), high);
+    low = pick(straight, splat<V>(-8.742277657347586e-08), low);
     const M negative = (steep != upper) != left;
     const V angle = (high + pick(negative, -near, near)) + low;
     return (V)((M)angle | sign_of(y));
@@ -344,19 +334,19 @@ inline V lane_sqrt(V x)
 {
 #if defined(__AVX512F__)
     if constexpr (sizeof(V) == 64)
-        return (V)_mm512_mask_sqrt_pd((__m512d)x, 0xFF, (__m512d)x); // all lanes; GCC 12 warns on the plain form
+        return (V)_mm512_mask_sqrt_ps((__m512)x, 0xFFFF, (__m512)x); // all lanes; GCC 12 warns on the plain form
 #endif
 #if defined(__AVX__)
     if constexpr (sizeof(V) == 32)
-        return (V)_mm256_sqrt_pd((__m256d)x);
+        return (V)_mm256_sqrt_ps((__m256)x);
 #endif
 #if defined(__SSE2__)
     if constexpr (sizeof(V) == 16)
-        return (V)_mm_sqrt_pd((__m128d)x);
+        return (V)_mm_sqrt_ps((__m128)x);
 #endif
     V root = x;
-    for (unsigned i = 0; i < sizeof(V) / sizeof(double); i++)
-        root[i] = __builtin_sqrt(x[i]);
+    for (unsigned i = 0; i < sizeof(V) / sizeof(float); i++)
+        root[i] = __builtin_sqrtf(x[i]);
     return root;
 }
 

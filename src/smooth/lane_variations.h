@@ -12,8 +12,8 @@ inline namespace VELK_LANE_TARGET {
 template <class V>
 inline auto outside_angle_guard(V tx, V ty)
 {
-    constexpr double kGuard = 1e-10;
-    return (tx < -kGuard) | (tx > kGuard) | (ty < -kGuard) | (ty > kGuard);
+    const V guard = lane_detail::splat<V>(1e-10);
+    return (tx < -guard) | (tx > guard) | (ty < -guard) | (ty > guard);
 }
 
 // The angle of (tx, ty) measured from the y axis, 0 inside the guard square.
@@ -28,6 +28,7 @@ template <class V>
 inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
 {
     using lane_detail::pick;
+    using lane_detail::splat;
     switch (k) {
     case 0: // linear
         nx = tx;
@@ -40,7 +41,7 @@ inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
         break;
     }
     case 2: { // spherical
-        const V inverse = 1.0 / (tx * tx + ty * ty + 1e-6); // one division, not two
+        const V inverse = splat<V>(1.0) / (tx * tx + ty * ty + splat<V>(1e-6)); // one division, not two
         nx = tx * inverse;
         ny = ty * inverse;
         break;
@@ -55,18 +56,18 @@ inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
     case 4: { // horseshoe: the point turned by its angle from the y axis, whose
               // sine and cosine are tx / r and ty / r (no angle taken); the angle
               // is 0 inside the guard square
-        const V inverse = 1.0 / lane_sqrt(tx * tx + ty * ty); // one division, not two
+        const V inverse = splat<V>(1.0) / lane_sqrt(tx * tx + ty * ty); // one division, not two
         nx = pick(outside_angle_guard(tx, ty), (tx - ty) * (tx + ty) * inverse, -ty);
         ny = pick(outside_angle_guard(tx, ty), (tx + tx) * ty * inverse, tx);
         break;
     }
     case 5: // polar
-        nx = guarded_angle(tx, ty) * 0.3183098861837907;
-        ny = lane_sqrt(tx * tx + ty * ty) - 1;
+        nx = guarded_angle(tx, ty) * splat<V>(0.3183098861837907);
+        ny = lane_sqrt(tx * tx + ty * ty) - splat<V>(1.0);
         break;
     default: // bent: doubles a negative x, halves a negative y
-        nx = pick(tx < 0, tx * 2, tx);
-        ny = pick(ty < 0, ty * 0.5, ty);
+        nx = pick(tx < splat<V>(0.0), tx * splat<V>(2.0), tx);
+        ny = pick(ty < splat<V>(0.0), ty * splat<V>(0.5), ty);
         break;
     }
 }

@@ -18,13 +18,17 @@ inline namespace VELK_LANE_TARGET {
 namespace lane_walk_detail {
 
 // Walkers go through the step in groups as wide as the processor's vectors
-// (wider generic vectors would have their comparisons taken apart lane by lane).
+// of floats (wider generic vectors would have their comparisons taken apart
+// lane by lane).
 constexpr int kWidth = VELK_LANE_WIDTH;
 static_assert(kWalkers % kWidth == 0 && kPackingWalkers % kWidth == 0, "whole groups of walkers");
 
-using Doubles = LaneTypes<kWidth>::Doubles;
+using Floats = LaneTypes<kWidth>::Floats;
 using Mask = LaneTypes<kWidth>::Mask;
+using Doubles = LaneTypes<kWidth>::Doubles;
+typedef std::uint32_t Halves __attribute__((vector_size(kWidth * sizeof(float))));
 typedef std::uint64_t Words __attribute__((vector_size(kWidth * sizeof(double))));
+using lane_detail::splat;
 
 // Iterations run, unplotted and uncounted, before a fresh point's first hit.
 constexpr int kWarmUp = 20;
@@ -41,7 +45,7 @@ inline std::uint64_t rotate(std::uint64_t value, int bits)
 
 // A group of walkers' points, colour coordinates and streams (xoshiro256**).
 struct Group {
-    Doubles x, y, colour;
+    Floats x, y, colour;
     Words s0, s1, s2, s3;
 
     // The next 64 random bits of every walker's stream in the group.
@@ -80,34 +84,30 @@ struct Group {
     // A fresh random point for walker i: x, then y in [−1, 1), then colour.
     void scatter(int i)
     {
-        x[i] = unit(i) * 2 - 1;
-        y[i] = unit(i) * 2 - 1;
-        colour[i] = unit(i);
+        x[i] = static_cast<float>(unit(i) * 2 - 1);
+        y[i] = static_cast<float>(unit(i) * 2 - 1);
+        colour[i] = static_cast<float>(unit(i));
     }
 };
 
 // The numbers of the slot each walker drew, one lane each.
 struct Drawn {
-    Doubles affine[6];
-    Doubles colour;
-    Doubles weight[kWalkVariations];
+    Floats affine[6];
+    Floats colour;
+    Floats weight[kWalkVariations];
 };
 
 // Each lane's number from a row of the plan: row[run[lane]]. One permutation
-// of a register where the instruction set has one wide enough, else lane by lane.
-inline Doubles take(const double (&row)[kMaxRuns], Words run)
+// of a register where the instruction set has one, else lane by lane.
+inline Floats take(const float (&row)[kMaxRuns], Mask run)
 {
-#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
-    const __m512d numbers = _mm512_loadu_pd(row);
-    return (Doubles)_mm512_mask_permutexvar_pd(numbers, 0xFF, (__m512i)run, numbers); // all lanes; GCC 12 warns on the plain form
-#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
-    // by halves of doubles: run r takes halves 2r and 2r + 1 of its four
-    const Words halves = (run << 1 | run << 33) + (Words{} + (std::uint64_t{1} << 32));
-    const auto low = (Words)_mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)row), (__m256i)halves);
-    const auto high = (Words)_mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(row + 4)), (__m256i)halves);
-    return (Doubles)(run < 4 ? low : high);
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 16
+    const __m512 numbers = _mm512_maskz_loadu_ps(0xFF, row);
+    return (Floats)_mm512_mask_permutexvar_ps(numbers, 0xFFFF, (__m512i)run, numbers); // all lanes; GCC 12 warns on the plain form
+#elif defined(__AVX2__) && VELK_LANE_WIDTH == 8
+    return (Floats)_mm256_permutevar8x32_ps(_mm256_loadu_ps(row), (__m256i)run);
 #else
-    Doubles taken;
+    Floats taken;
     for (int lane = 0; lane < kWidth; lane++)
         taken[lane] = row[run[lane]];
     return taken;
@@ -119,12 +119,10 @@ inline Doubles take(const double (&row)[kMaxRuns], Words run)
 // slot is the last run whose first entry the draw reaches.
 inline void draw_slots(const WalkPlan& plan, Group& walkers, Drawn& drawn)
 {
-    constexpr double kTwo52 = 4503599627370496.0;
-    const Words high = walkers.next() >> 32;
-    const Doubles draw = ((Doubles)(high | (Words{} + 0x4330000000000000ull)) - kTwo52) * 100.0; // exact
-    Words run{};
+    const Halves draw = __builtin_convertvector(walkers.next() >> 32, Halves);
+    Mask run{};
     for (int later = 1; later < plan.slot_count; later++)
-        run -= (Words)(draw >= plan.from[later]);
+        run -= (Mask)(draw >= plan.from[later]);
     for (int j = 0; j < 6; j++)
         drawn.affine[j] = take(plan.affine[j], run);
     drawn.colour = take(plan.colour, run);
@@ -136,16 +134,17 @@ inline void draw_slots(const WalkPlan& plan, Group& walkers, Drawn& drawn)
 // with room for a vector past the last.
 template <int kGroups>
 struct Packed {
-    alignas(64) double x[(kGroups + 1) * kWidth];
-    alignas(64) double y[(kGroups + 1) * kWidth];
+    alignas(64) float x[(kGroups + 1) * kWidth];
+    alignas(64) float y[(kGroups + 1) * kWidth];
 };
 
-#if defined(__AVX2__) && VELK_LANE_WIDTH == 4
-// For each mask of four lanes, the 32-bit halves that move the selected
-// doubles to the front in lane order (compress), and back (expand).
+#if defined(__AVX2__) && VELK_LANE_WIDTH == 8
+// For each mask of four lanes, the lanes that move the selected floats to the
+// front in lane order (compress), and back (expand): a vector of eight is
+// moved as two halves.
 struct LaneMoves {
-    alignas(32) std::int32_t compress[16][8];
-    alignas(32) std::int32_t expand[16][8];
+    alignas(16) std::int32_t compress[16][4];
+    alignas(16) std::int32_t expand[16][4];
 };
 
 constexpr LaneMoves lane_moves()
@@ -155,10 +154,8 @@ constexpr LaneMoves lane_moves()
         int next = 0;
         for (int lane = 0; lane < 4; lane++)
             if (mask >> lane & 1) {
-                moves.compress[mask][2 * next] = 2 * lane;
-                moves.compress[mask][2 * next + 1] = 2 * lane + 1;
-                moves.expand[mask][2 * lane] = 2 * next;
-                moves.expand[mask][2 * lane + 1] = 2 * next + 1;
+                moves.compress[mask][next] = lane;
+                moves.expand[mask][lane] = next;
                 next++;
             }
     }
@@ -171,10 +168,12 @@ constexpr LaneMoves kLaneMoves = lane_moves();
 // The lanes a mask selects, as bits.
 inline unsigned lane_bits(Mask lanes)
 {
-#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
-    return _mm512_movepi64_mask((__m512i)lanes);
-#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
-    return static_cast<unsigned>(_mm256_movemask_pd((__m256d)lanes));
+#if defined(__AVX512DQ__) && VELK_LANE_WIDTH == 16
+    return _mm512_movepi32_mask((__m512i)lanes);
+#elif defined(__AVX__) && VELK_LANE_WIDTH == 8
+    return static_cast<unsigned>(_mm256_movemask_ps((__m256)lanes));
+#elif defined(__SSE2__) && VELK_LANE_WIDTH == 4
+    return static_cast<unsigned>(_mm_movemask_ps((__m128)lanes));
 #else
     unsigned bits = 0;
     for (int lane = 0; lane < kWidth; lane++)
@@ -183,12 +182,13 @@ inline unsigned lane_bits(Mask lanes)
 #endif
 }
 
-// How many lanes `bits` selects: two bits added where the build may not have
-// a population count instruction (x86-64's baseline, the SSE2 walkers').
+// How many lanes `bits` selects: pairs of bits added where the build may not
+// have a population count instruction (x86-64's baseline, the SSE2 walkers').
 inline int lane_count(unsigned bits)
 {
-#if VELK_LANE_WIDTH == 2
-    return static_cast<int>((bits & 1) + (bits >> 1));
+#if VELK_LANE_WIDTH == 4
+    const unsigned pairs = (bits & 5) + (bits >> 1 & 5);
+    return static_cast<int>((pairs & 3) + (pairs >> 2));
 #else
     return __builtin_popcount(bits);
 #endif
@@ -196,13 +196,16 @@ inline int lane_count(unsigned bits)
 
 // Writes the lanes of a that `bits` selects to packed from `count` on, in
 // lane order. May write a vector's room past them.
-inline void pack(unsigned bits, Doubles a, double* packed, int count)
+inline void pack(unsigned bits, Floats a, float* packed, int count)
 {
-#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
-    _mm512_storeu_pd(packed + count, _mm512_maskz_compress_pd(static_cast<__mmask8>(bits), (__m512d)a));
-#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
-    const __m256i order = _mm256_load_si256((const __m256i*)kLaneMoves.compress[bits]);
-    _mm256_storeu_pd(packed + count, (__m256d)_mm256_permutevar8x32_epi32((__m256i)a, order));
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 16
+    _mm512_storeu_ps(packed + count, _mm512_maskz_compress_ps(static_cast<__mmask16>(bits), (__m512)a));
+#elif defined(__AVX2__) && VELK_LANE_WIDTH == 8
+    const __m128i low_order = _mm_load_si128((const __m128i*)kLaneMoves.compress[bits & 15]);
+    const __m128i high_order = _mm_load_si128((const __m128i*)kLaneMoves.compress[bits >> 4]);
+    _mm_storeu_ps(packed + count, _mm_permutevar_ps(_mm256_castps256_ps128((__m256)a), low_order));
+    _mm_storeu_ps(packed + count + __builtin_popcount(bits & 15),
+                  _mm_permutevar_ps(_mm256_extractf128_ps((__m256)a, 1), high_order));
 #else
     for (int lane = 0; lane < kWidth; lane++) {
         packed[count] = a[lane];
@@ -213,15 +216,18 @@ inline void pack(unsigned bits, Doubles a, double* packed, int count)
 
 // The inverse of pack(): packed values from `count` on to the lanes `bits`
 // selects; the other lanes' values are of no use.
-inline Doubles unpack(unsigned bits, const double* packed, int count)
+inline Floats unpack(unsigned bits, const float* packed, int count)
 {
-#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
-    return (Doubles)_mm512_maskz_expand_pd(static_cast<__mmask8>(bits), _mm512_loadu_pd(packed + count));
-#elif defined(__AVX2__) && VELK_LANE_WIDTH == 4
-    const __m256i order = _mm256_load_si256((const __m256i*)kLaneMoves.expand[bits]);
-    return (Doubles)_mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i*)(packed + count)), order);
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 16
+    return (Floats)_mm512_maskz_expand_ps(static_cast<__mmask16>(bits), _mm512_loadu_ps(packed + count));
+#elif defined(__AVX2__) && VELK_LANE_WIDTH == 8
+    const __m128i low_order = _mm_load_si128((const __m128i*)kLaneMoves.expand[bits & 15]);
+    const __m128i high_order = _mm_load_si128((const __m128i*)kLaneMoves.expand[bits >> 4]);
+    const __m128 low = _mm_permutevar_ps(_mm_loadu_ps(packed + count), low_order);
+    const __m128 high = _mm_permutevar_ps(_mm_loadu_ps(packed + count + __builtin_popcount(bits & 15)), high_order);
+    return (Floats)_mm256_set_m128(high, low);
 #else
-    Doubles a;
+    Floats a;
     for (int lane = 0; lane < kWidth; lane++) { // no branch: which lanes are selected is random
         a[lane] = packed[count];
         count += bits >> lane & 1;
@@ -234,8 +240,8 @@ inline Doubles unpack(unsigned bits, const double* packed, int count)
 // walker weighs it (the others' values are of no use): on every lane of the
 // group, or on those lanes alone, packed into as few vectors as they fill.
 template <int kGroups>
-inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kGroups], const Doubles (&tx)[kGroups],
-                          const Doubles (&ty)[kGroups], Doubles (&vx)[kGroups], Doubles (&vy)[kGroups],
+inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kGroups], const Floats (&tx)[kGroups],
+                          const Floats (&ty)[kGroups], Floats (&vx)[kGroups], Floats (&vy)[kGroups],
                           Packed<kGroups>& packed)
 {
     if (!plan.packed[k]) {
@@ -252,7 +258,7 @@ inline void vary_weighted(const WalkPlan& plan, int k, const Mask (&weighted)[kG
         count += lane_count(bits[g]);
     }
     for (int i = 0; i < count; i += kWidth) {
-        Doubles x, y;
+        Floats x, y;
         std::memcpy(&x, packed.x + i, sizeof x);
         std::memcpy(&y, packed.y + i, sizeof y);
         lane_vary(k, x, y, x, y);
@@ -273,28 +279,28 @@ template <int kGroups>
 inline void step(const WalkPlan& plan, Group (&groups)[kGroups], Packed<kGroups>& packed)
 {
     Drawn drawn[kGroups];
-    Doubles tx[kGroups], ty[kGroups], nx[kGroups], ny[kGroups];
+    Floats tx[kGroups], ty[kGroups], nx[kGroups], ny[kGroups];
     for (int g = 0; g < kGroups; g++) {
         Group& walkers = groups[g];
         draw_slots(plan, walkers, drawn[g]);
-        walkers.colour = (walkers.colour + drawn[g].colour) * 0.5;
+        walkers.colour = (walkers.colour + drawn[g].colour) * splat<Floats>(0.5);
         tx[g] = drawn[g].affine[0] * walkers.x + drawn[g].affine[1] * walkers.y + drawn[g].affine[2];
         ty[g] = drawn[g].affine[3] * walkers.x + drawn[g].affine[4] * walkers.y + drawn[g].affine[5];
-        nx[g] = Doubles{};
-        ny[g] = Doubles{};
+        nx[g] = Floats{};
+        ny[g] = Floats{};
     }
     for (int v = 0; v < plan.variation_count; v++) {
         const int k = plan.variation_list[v];
         Mask weighted[kGroups];
         for (int g = 0; g < kGroups; g++)
-            weighted[g] = drawn[g].weight[k] > 0.0;
-        Doubles vx[kGroups], vy[kGroups];
+            weighted[g] = drawn[g].weight[k] > splat<Floats>(0.0);
+        Floats vx[kGroups], vy[kGroups];
         vary_weighted(plan, k, weighted, tx, ty, vx, vy, packed);
         // A point's sums start at +0 and never become −0, so adding +0 in the
         // lanes that skip variation k leaves them as they are.
         for (int g = 0; g < kGroups; g++) {
-            nx[g] += lane_detail::pick(weighted[g], drawn[g].weight[k] * vx[g], Doubles{});
-            ny[g] += lane_detail::pick(weighted[g], drawn[g].weight[k] * vy[g], Doubles{});
+            nx[g] += lane_detail::pick(weighted[g], drawn[g].weight[k] * vx[g], Floats{});
+            ny[g] += lane_detail::pick(weighted[g], drawn[g].weight[k] * vy[g], Floats{});
         }
     }
     for (int g = 0; g < kGroups; g++) {
@@ -303,30 +309,25 @@ inline void step(const WalkPlan& plan, Group (&groups)[kGroups], Packed<kGroups>
     }
 }
 
-// x truncated toward zero, for 0 <= x < 2^52: one rounding instruction where
-// the instruction set has one, else by adding and taking away 2^52.
-inline Doubles truncated(Doubles x)
+// x truncated toward zero, for 0 <= x < 2^23: one rounding instruction where
+// the instruction set has one, else by adding and taking away 2^23.
+inline Floats truncated(Floats x)
 {
-#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
-    return (Doubles)_mm512_maskz_roundscale_pd(0xFF, (__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); // all lanes; GCC 12 warns on the plain form
-#elif defined(__AVX__) && VELK_LANE_WIDTH == 4
-    return (Doubles)_mm256_round_pd((__m256d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#if defined(__AVX512F__) && VELK_LANE_WIDTH == 16
+    return (Floats)_mm512_maskz_roundscale_ps(0xFFFF, (__m512)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); // all lanes; GCC 12 warns on the plain form
+#elif defined(__AVX__) && VELK_LANE_WIDTH == 8
+    return (Floats)_mm256_round_ps((__m256)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 #else
-    constexpr double kTwo52 = 4503599627370496.0;
-    const Doubles rounded = (x + kTwo52) - kTwo52;
-    return rounded > x ? rounded - 1.0 : rounded;
+    const Floats rounded = (x + splat<Floats>(8388608.0)) - splat<Floats>(8388608.0);
+    return lane_detail::pick(rounded > x, rounded - splat<Floats>(1.0), rounded);
 #endif
 }
 
 // A whole number 0 <= x < 2^52 as an integer.
 inline Words whole(Doubles x)
 {
-#if defined(__AVX512DQ__) && VELK_LANE_WIDTH == 8
-    return (Words)_mm512_cvttpd_epu64((__m512d)x);
-#else
     constexpr double kTwo52 = 4503599627370496.0;
     return (Words)(x + kTwo52) - (Words{} + 0x4330000000000000ull);
-#endif
 }
 
 // Where each walker's point stands after a step: escaped from the ±1000000
@@ -341,22 +342,24 @@ struct Placed {
 
 inline Placed place(const WalkPlan& plan, const Group& walkers)
 {
-    constexpr double kEscape = 1000000.0;
+    using lane_detail::pick;
+    const Floats escape = splat<Floats>(1000000.0);
     Placed placed;
-    const Doubles x = walkers.x;
-    const Doubles y = walkers.y;
-    placed.escaped = ~((lane_detail::magnitude(x) <= kEscape) & (lane_detail::magnitude(y) <= kEscape));
+    const Floats x = walkers.x;
+    const Floats y = walkers.y;
+    placed.escaped = ~((lane_detail::magnitude(x) <= escape) & (lane_detail::magnitude(y) <= escape));
     placed.inside = (plan.left <= x) & (x <= plan.right) & (plan.top <= y) & (y <= plan.bottom);
-    const Doubles column = truncated(placed.inside ? plan.columns * (x - plan.left) * plan.size_x : Doubles{});
-    const Doubles row = truncated(placed.inside ? plan.rows * (y - plan.top) * plan.size_y : Doubles{});
-    const double last_row = plan.last_row;
-    const double last_column = plan.last_column;
-    const Doubles cell = (row < last_row ? row : Doubles{} + last_row) * (last_column + 1)
-                         + (column < last_column ? column : Doubles{} + last_column);
-    const Doubles scaled = walkers.colour * 256.0;
-    const Doubles slot = truncated(scaled > 0.0 ? scaled : Doubles{});
-    const Doubles hit = cell * 256.0 + (slot < 255.0 ? slot : Doubles{} + 255.0);
-    placed.hit = whole(hit);
+    const Floats column = truncated(pick(placed.inside, plan.columns * (x - plan.left) * plan.size_x, Floats{}));
+    const Floats row = truncated(pick(placed.inside, plan.rows * (y - plan.top) * plan.size_y, Floats{}));
+    const Floats last_row = splat<Floats>(plan.last_row);
+    const Floats last_column = splat<Floats>(plan.last_column);
+    const Floats scaled = walkers.colour * splat<Floats>(256.0);
+    const Floats slot = truncated(pick(scaled > splat<Floats>(0.0), scaled, Floats{}));
+    // The record in doubles, where it is exact.
+    const Doubles cell = __builtin_convertvector(pick(row < last_row, row, last_row), Doubles) * (plan.last_column + 1.0)
+                         + __builtin_convertvector(pick(column < last_column, column, last_column), Doubles);
+    const Floats colour_slot = pick(slot < splat<Floats>(255.0), slot, splat<Floats>(255.0));
+    placed.hit = whole(cell * 256.0 + __builtin_convertvector(colour_slot, Doubles));
     return placed;
 }
 
@@ -365,11 +368,15 @@ inline Placed place(const WalkPlan& plan, const Group& walkers)
 // kWidth records' room past that end.
 inline std::uint64_t* keep_inside(const Placed& placed, std::uint64_t* next)
 {
-#if defined(__AVX512F__) && VELK_LANE_WIDTH == 8
-    // packed in a register: a packing store to memory is slow on some processors
-    const __mmask8 inside = _mm512_movepi64_mask((__m512i)placed.inside);
-    _mm512_storeu_si512(next, _mm512_maskz_compress_epi64(inside, (__m512i)placed.hit));
-    return next + __builtin_popcount(inside);
+#if defined(__AVX512DQ__) && VELK_LANE_WIDTH == 16
+    // packed in registers, eight records each: a packing store to memory is slow on some processors
+    const unsigned inside = _mm512_movepi32_mask((__m512i)placed.inside);
+    __m512i records[2];
+    std::memcpy(records, &placed.hit, sizeof records);
+    _mm512_storeu_si512(next, _mm512_maskz_compress_epi64(static_cast<__mmask8>(inside), records[0]));
+    next += __builtin_popcount(inside & 0xFF);
+    _mm512_storeu_si512(next, _mm512_maskz_compress_epi64(static_cast<__mmask8>(inside >> 8), records[1]));
+    return next + __builtin_popcount(inside >> 8);
 #else
     for (int lane = 0; lane < kWidth; lane++) {
         *next = placed.hit[lane];

@@ -1,5 +1,6 @@
 // A flame laid out for the lane walkers: plain numbers only, so that the
-// walkers built for each instruction set share nothing else.
+// walkers built for each instruction set share nothing else. The walk is in
+// single precision: the slots' numbers and the view are rounded to floats.
 #pragma once
 
 #include <cstddef>
@@ -25,24 +26,25 @@ constexpr int kMaxRuns = 8;
 
 struct WalkPlan {
     // The selection table as runs of one slot, in table order: run j's slot
-    // is drawn when 100 · (32 random bits) reaches from[j] (its first entry
-    // times 2^32) and not the next run's. Each of the slots' numbers has a row
-    // of its own, run j's in column j, so that a walker takes its slot's
-    // numbers by its run; columns from slot_count on are never taken.
-    alignas(64) double affine[6][kMaxRuns]; // x' = a0·x + a1·y + a2, y' = a3·x + a4·y + a5
-    alignas(64) double colour[kMaxRuns];
-    alignas(64) double weight[kWalkVariations][kMaxRuns];
-    double from[kMaxRuns];
+    // is drawn when 100 · (32 random bits) reaches its first entry times 2^32,
+    // that is when the bits reach from[j] = ⌈entry · 2^32 / 100⌉, and not the
+    // next run's. Each of the slots' numbers has a row of its own, run j's in
+    // column j, so that a walker takes its slot's numbers by its run; columns
+    // from slot_count on are never taken.
+    alignas(32) float affine[6][kMaxRuns]; // x' = a0·x + a1·y + a2, y' = a3·x + a4·y + a5
+    alignas(32) float colour[kMaxRuns];
+    alignas(32) float weight[kWalkVariations][kMaxRuns];
+    std::uint32_t from[kMaxRuns];
     int slot_count;
     int variation_list[kWalkVariations]; // the variations some slot weights above 0, ascending
     int variation_count;
     int entries_weighing[kWalkVariations]; // the table's entries whose slot weighs variation k above 0
     bool packed[kWalkVariations]; // variation k taken only on the walkers that weigh it (plan_walk())
     int walkers;                  // kWalkers, or kPackingWalkers where a variation is packed
-    double left, top, right, bottom;
-    double size_x, size_y;         // reciprocals of the view's width and height
-    double columns, rows;
-    double last_column, last_row;  // as whole numbers, read on every step
+    float left, top, right, bottom;
+    float size_x, size_y;         // reciprocals of the view's width and height
+    float columns, rows;          // below 2^23, so whole floats
+    float last_column, last_row;
 };
 
 // Where one chunk's walkers start: the four words of each walker's stream.
@@ -60,7 +62,7 @@ struct HitDrain {
 };
 
 // Records of room a drained walk needs past its batch: a round's and a vector's.
-constexpr std::size_t kDrainSlack = kPackingWalkers + 8;
+constexpr std::size_t kDrainSlack = kPackingWalkers + 16;
 
 // Runs `samples` counted iterations of the plan's flame on the chunk's
 // walkers and makes a hit record (cell × 256 + colour slot) for every point

@@ -1,7 +1,8 @@
-// The renderer's own sine, cosine, arctangent and square root, and its
-// toning's logarithm, exponential and power, against the C library: within
-// 2 ULP on hard arguments and dense sweeps (the power within its stated bound),
-// and the walk's functions give the same bits in every lane width.
+// The renderer's own sine, cosine, arctangent and square root (in single
+// precision), and its toning's logarithm, exponential and power (in double),
+// against the C library: within 2 ULP on hard arguments and dense sweeps (the
+// power within its stated bound), and the walk's functions give the same bits
+// in every lane width.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,65 +35,82 @@ double ulps_between(double a, double b)
     return std::fabs(double(ordered(a) - ordered(b)));
 }
 
-double sin1(double x)
+// How far the float a lies from the exact value (the C library's double), in
+// steps of the float nearest it: 0.5 at most for a correctly rounded float.
+double float_ulps_from(float a, double exact)
 {
-    return velk::lane_sin(LaneTypes<2>::Doubles{x, 0})[0];
+    if (std::isnan(a) || std::isnan(exact))
+        return std::isnan(a) && std::isnan(exact) ? 0 : std::numeric_limits<double>::infinity();
+    const float nearest = std::fabs(static_cast<float>(exact));
+    const double step = double(std::nextafter(nearest, HUGE_VALF)) - double(nearest);
+    return std::fabs(double(a) - exact) / step;
 }
 
-double cos1(double x)
+using Four = LaneTypes<4>::Floats;
+
+float sin1(float x)
 {
-    return velk::lane_cos(LaneTypes<2>::Doubles{x, 0})[0];
+    return velk::lane_sin(Four{x, 0, 0, 0})[0];
 }
 
-double atan2_1(double y, double x)
+float cos1(float x)
 {
-    return velk::lane_atan2(LaneTypes<2>::Doubles{y, 1}, LaneTypes<2>::Doubles{x, 1})[0];
+    return velk::lane_cos(Four{x, 0, 0, 0})[0];
 }
 
-std::vector<double> hard_angles()
+float atan2_1(float y, float x)
 {
-    std::vector<double> angles = {0.0, -0.0, 5e-324, -5e-324, 1e-300, 1e-200, 1e-10, -1e-10, 2e-10, 1e-8, 0.5, 0.7853981633974483,
-                                  0.7853981633974484, 1e6, -1e6, 2e12, 1e13, 1e14, 1125899906842623.0, -1125899906842623.0};
-    for (int k = -64; k <= 64; k++) { // the doubles nearest multiples of π/2 and their neighbours
-        const double multiple = k * (kPi / 2);
-        angles.insert(angles.end(), {multiple, std::nextafter(multiple, 1e300), std::nextafter(multiple, -1e300)});
+    return velk::lane_atan2(Four{y, 1, 1, 1}, Four{x, 1, 1, 1})[0];
+}
+
+// Zeros, the smallest floats, the ends of the fast reduction (|x| < 8192) and
+// of the reduction (2^50), the floats nearest multiples of π/2 and their
+// neighbours, small and large.
+std::vector<float> hard_angles()
+{
+    std::vector<float> angles = {0.0f, -0.0f, 1e-45f, -1e-45f, 1e-38f, 1e-30f, 1e-10f, -1e-10f, 2e-10f, 1e-8f, 0.5f,
+                                 0.78539816f, std::nextafter(0.78539816f, 1.0f), 8191.999f, 8192.0f, -8192.0f, 1e6f,
+                                 -1e6f, 2e12f, 1e13f, 1e14f, std::nextafter(1125899906842624.0f, 0.0f)};
+    for (int k = -64; k <= 64; k++) {
+        const float multiple = static_cast<float>(k * (kPi / 2));
+        angles.insert(angles.end(), {multiple, std::nextafter(multiple, 1e30f), std::nextafter(multiple, -1e30f)});
     }
-    for (double k : {1e5, 1e9, 3e12, 1e14, 7e14}) {
-        const double multiple = std::nearbyint(k) * (kPi / 2);
-        angles.insert(angles.end(), {multiple, std::nextafter(multiple, 1e300), std::nextafter(multiple, -1e300)});
+    for (double k : {3e3, 5215.0, 1e5, 1e9, 3e12, 7e14}) {
+        const float multiple = static_cast<float>(std::nearbyint(k) * (kPi / 2));
+        angles.insert(angles.end(), {multiple, std::nextafter(multiple, 1e30f), std::nextafter(multiple, -1e30f)});
     }
     return angles;
 }
 
 // Magnitudes from 2^-60 to 2^49 and a dense run around the first turns.
-std::vector<double> swept_angles()
+std::vector<float> swept_angles()
 {
     std::mt19937_64 random(20261215);
     std::uniform_real_distribution<double> unit(-1, 1);
-    std::vector<double> angles;
+    std::vector<float> angles;
     for (int i = 0; i < 200000; i++)
-        angles.push_back(std::ldexp(unit(random), i % 110 - 60));
+        angles.push_back(static_cast<float>(std::ldexp(unit(random), i % 110 - 60)));
     for (int i = 0; i < 200000; i++)
-        angles.push_back(unit(random) * 20);
+        angles.push_back(static_cast<float>(unit(random) * 20));
     return angles;
 }
 
 TEST(LaneMath, SineAndCosineWithinTwoUlpOnHardAndSweptArguments)
 {
-    for (const std::vector<double>& angles : {hard_angles(), swept_angles()}) {
-        for (double x : angles) {
-            ASSERT_LE(ulps_between(sin1(x), std::sin(x)), kMaxUlps) << "sin " << x;
-            ASSERT_LE(ulps_between(cos1(x), std::cos(x)), kMaxUlps) << "cos " << x;
+    for (const std::vector<float>& angles : {hard_angles(), swept_angles()}) {
+        for (float x : angles) {
+            ASSERT_LE(float_ulps_from(sin1(x), std::sin(double(x))), kMaxUlps) << "sin " << x;
+            ASSERT_LE(float_ulps_from(cos1(x), std::cos(double(x))), kMaxUlps) << "cos " << x;
         }
     }
 }
 
 TEST(LaneMath, SineKeepsTheSignOfZeroAndRefusesWhatItCannotReduce)
 {
-    EXPECT_TRUE(std::signbit(sin1(-0.0)));
-    EXPECT_FALSE(std::signbit(sin1(0.0)));
-    EXPECT_EQ(cos1(-0.0), 1.0);
-    for (double x : {1125899906842624.0, -1e300, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    EXPECT_TRUE(std::signbit(sin1(-0.0f)));
+    EXPECT_FALSE(std::signbit(sin1(0.0f)));
+    EXPECT_EQ(cos1(-0.0f), 1.0f);
+    for (float x : {1125899906842624.0f, -1e30f, HUGE_VALF, -HUGE_VALF, std::nanf("")}) {
         EXPECT_TRUE(std::isnan(sin1(x))) << x;
         EXPECT_TRUE(std::isnan(cos1(x))) << x;
     }
@@ -100,41 +118,43 @@ TEST(LaneMath, SineKeepsTheSignOfZeroAndRefusesWhatItCannotReduce)
 
 TEST(LaneMath, ArctangentWithinTwoUlpOnHardAndSweptArguments)
 {
-    const double b = 0.41421356237309503; // tan(π/8), where the reduction changes
+    const float b = 0.41421357f; // tan(π/8), where the reduction changes
     struct Case {
-        double y, x;
+        float y, x;
     };
     std::vector<Case> cases = {
-        {0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {0.0, 1.0}, {-0.0, -1.0}, {1.0, 0.0}, {-1.0, -0.0},
-        {1e-10, 1e-10}, {-1e-10, 1e-10}, {2e-10, 0.0}, {0.0, -2e-10}, {2e-10, -2e-10}, {-2e-10, 1e-10},
-        {5e-324, 1.0}, {1.0, 5e-324}, {1e-300, -1e-300}, {1e300, 3e299}, {-1e300, -1e-300}, {1.0, 1.0}, {-1.0, 1.0},
-        {b, 1.0}, {std::nextafter(b, 1.0), 1.0}, {std::nextafter(b, 0.0), -1.0}, {1.0, b}, {-1.0, -b}, {b, -1.0},
+        {0.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {0.0f, 1.0f}, {-0.0f, -1.0f}, {1.0f, 0.0f},
+        {-1.0f, -0.0f}, {1e-10f, 1e-10f}, {-1e-10f, 1e-10f}, {2e-10f, 0.0f}, {0.0f, -2e-10f}, {2e-10f, -2e-10f},
+        {-2e-10f, 1e-10f}, {1e-45f, 1.0f}, {1.0f, 1e-45f}, {1e-38f, -1e-38f}, {1e38f, 3e37f}, {-1e38f, -1e-38f},
+        {1.0f, 1.0f}, {-1.0f, 1.0f}, {b, 1.0f}, {std::nextafter(b, 1.0f), 1.0f}, {std::nextafter(b, 0.0f), -1.0f},
+        {1.0f, b}, {-1.0f, -b}, {b, -1.0f},
     };
     std::mt19937_64 random(14);
     std::uniform_real_distribution<double> unit(-1, 1);
     for (int i = 0; i < 300000; i++) {
-        const double y = std::ldexp(unit(random), i % 60 - 30);
-        const double x = i % 3 ? std::ldexp(unit(random), i % 50 - 25) : y * (b + unit(random) * 1e-3);
+        const float y = static_cast<float>(std::ldexp(unit(random), i % 60 - 30));
+        const float x = static_cast<float>(i % 3 ? std::ldexp(unit(random), i % 50 - 25) : y * (b + unit(random) * 1e-3));
         cases.push_back({y, x});
     }
     for (const Case& c : cases)
-        ASSERT_LE(ulps_between(atan2_1(c.y, c.x), std::atan2(c.y, c.x)), kMaxUlps) << c.y << ", " << c.x;
+        ASSERT_LE(float_ulps_from(atan2_1(c.y, c.x), std::atan2(double(c.y), double(c.x))), kMaxUlps)
+            << c.y << ", " << c.x;
 }
 
 TEST(LaneMath, SquareRootIsExact)
 {
-    for (double x : {0.0, -0.0, 5e-324, 2.0, 3e-20, 1e300, 0.5})
-        EXPECT_EQ(ulps_between(velk::lane_sqrt(LaneTypes<2>::Doubles{x, x})[1], std::sqrt(x)), 0) << x;
-    EXPECT_TRUE(std::isnan(velk::lane_sqrt(LaneTypes<2>::Doubles{-1.0, 0})[0]));
+    for (float x : {0.0f, -0.0f, 1e-45f, 2.0f, 3e-20f, 1e38f, 0.5f})
+        EXPECT_EQ(velk::lane_sqrt(Four{x, x, x, x})[1], std::sqrt(x)) << x;
+    EXPECT_TRUE(std::isnan(velk::lane_sqrt(Four{-1.0f, 0, 0, 0})[0]));
 }
 
 // Every function on lanes of width n over the sweep, lane i given argument
 // i, n + i, 2n + i, ...: the results laid out in argument order.
 template <int n>
-std::vector<double> in_lanes(const std::vector<double>& arguments)
+std::vector<float> in_lanes(const std::vector<float>& arguments)
 {
-    using V = typename LaneTypes<n>::Doubles;
-    std::vector<double> results;
+    using V = typename LaneTypes<n>::Floats;
+    std::vector<float> results;
     for (std::size_t first = 0; first + n <= arguments.size(); first += n) {
         V x, y;
         for (int i = 0; i < n; i++) {
@@ -153,13 +173,16 @@ std::vector<double> in_lanes(const std::vector<double>& arguments)
 
 TEST(LaneMath, EveryLaneWidthGivesTheSameBits)
 {
-    const std::vector<double> arguments = swept_angles();
-    const std::vector<double> two = in_lanes<2>(arguments);
-    const std::vector<double> four = in_lanes<4>(arguments);
-    const std::vector<double> eight = in_lanes<8>(arguments);
-    ASSERT_EQ(two.size(), eight.size());
-    EXPECT_EQ(std::memcmp(two.data(), four.data(), two.size() * sizeof(double)), 0);
-    EXPECT_EQ(std::memcmp(two.data(), eight.data(), two.size() * sizeof(double)), 0);
+    std::vector<float> arguments = swept_angles();
+    const std::vector<float> hard = hard_angles();
+    arguments.insert(arguments.begin(), hard.begin(), hard.end());
+    arguments.resize(arguments.size() / 16 * 16);
+    const std::vector<float> four = in_lanes<4>(arguments);
+    const std::vector<float> eight = in_lanes<8>(arguments);
+    const std::vector<float> sixteen = in_lanes<16>(arguments);
+    ASSERT_EQ(four.size(), sixteen.size());
+    EXPECT_EQ(std::memcmp(four.data(), eight.data(), four.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(four.data(), sixteen.data(), four.size() * sizeof(float)), 0);
 }
 
 // Logarithms of every binade, the subnormals among them, and a dense run

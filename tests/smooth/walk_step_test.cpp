@@ -1,5 +1,6 @@
 // The smooth renderer's walkers against the screen saver: the variations on
-// lanes give the pass's values on the hand-worked table, lane by lane.
+// lanes, in single precision, give the pass's values on the hand-worked
+// table, lane by lane.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -50,24 +51,26 @@ std::array<double, 2> pass_value(int k, double tx, double ty)
     return first;
 }
 
-// 2 ULP of the point's own scale: the largest of |tx|, |ty| and the value.
+// 2 ULP of a float at the point's own scale, the largest of |tx|, |ty| and
+// the value: the point is rounded to floats and a variation rounds a few
+// times besides its functions' own error.
 double allowance(const VariationCase& c, double value)
 {
-    const double scale = std::max({std::fabs(c.tx), std::fabs(c.ty), std::fabs(value), 1e-300});
-    return 2 * (std::nextafter(scale, HUGE_VAL) - scale);
+    const float scale = static_cast<float>(std::max({std::fabs(c.tx), std::fabs(c.ty), std::fabs(value), 1e-30}));
+    return 2 * double(std::nextafter(scale, HUGE_VALF) - scale);
 }
 
 // Runs the table through lane_vary, n cases at a time, case i in lane i mod n.
 template <int n>
 void check_lanes(const std::vector<VariationCase>& cases, const std::vector<std::array<double, 2>>& pass)
 {
-    using V = typename LaneTypes<n>::Doubles;
+    using V = typename LaneTypes<n>::Floats;
     for (std::size_t first = 0; first < cases.size(); first++) {
         V tx, ty;
         for (int lane = 0; lane < n; lane++) { // the other lanes hold the next cases
             const VariationCase& other = cases[(first + std::size_t(lane)) % cases.size()];
-            tx[lane] = other.tx;
-            ty[lane] = other.ty;
+            tx[lane] = static_cast<float>(other.tx);
+            ty[lane] = static_cast<float>(other.ty);
         }
         const VariationCase& c = cases[first];
         V nx, ny;
@@ -76,8 +79,8 @@ void check_lanes(const std::vector<VariationCase>& cases, const std::vector<std:
         const auto where = [&] {
             return ::testing::Message() << n << " lanes, variation " << c.k << " at " << c.tx << ", " << c.ty;
         };
-        EXPECT_NEAR(nx[0], c.nx, c.tolerance) << where();
-        EXPECT_NEAR(ny[0], c.ny, c.tolerance) << where();
+        EXPECT_NEAR(nx[0], c.nx, std::max(c.tolerance, allowance(c, c.nx))) << where();
+        EXPECT_NEAR(ny[0], c.ny, std::max(c.tolerance, allowance(c, c.ny))) << where();
         EXPECT_NEAR(nx[0], saver[0], allowance(c, saver[0])) << where() << ": the saver's x";
         EXPECT_NEAR(ny[0], saver[1], allowance(c, saver[1])) << where() << ": the saver's y";
     }
@@ -89,9 +92,9 @@ TEST(WalkStep, VariationsMatchTheSaversPassLaneByLane)
     std::vector<std::array<double, 2>> pass;
     for (const VariationCase& c : cases)
         pass.push_back(pass_value(c.k, c.tx, c.ty));
-    check_lanes<2>(cases, pass);
     check_lanes<4>(cases, pass);
     check_lanes<8>(cases, pass);
+    check_lanes<16>(cases, pass);
 }
 
 }  // namespace

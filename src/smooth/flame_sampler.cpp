@@ -28,7 +28,7 @@ LanePath processor_lanes()
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
         return LanePath::avx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (__builtin_cpu_supports("avx2"))
         return LanePath::avx2;
 #endif
     return LanePath::sse2; // elsewhere the builds differ in nothing but their vector width

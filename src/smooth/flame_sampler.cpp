@@ -152,10 +152,12 @@ std::size_t sample_chunk(const WalkPlan& plan, ChunkId id, std::uint64_t samples
 {
     const WalkStreams streams = chunk_streams(id, plan.walkers);
     switch (lane_path()) {
+#ifndef __EMSCRIPTEN__ // the browser's walkers are the narrowest alone: the wider would only weigh on the page
     case LanePath::avx512:
         return walk_chunk_avx512(plan, streams, samples, hits, drain);
     case LanePath::avx2:
         return walk_chunk_avx2(plan, streams, samples, hits, drain);
+#endif
     default:
         return walk_chunk_sse2(plan, streams, samples, hits, drain);
     }

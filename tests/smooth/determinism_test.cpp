@@ -1,9 +1,10 @@
 // The smooth render's bytes depend on the flame, seed, image, size and quality
-// options alone: not on the thread count, nor on which walkers (SSE2 or AVX2)
-// the processor runs.
+// options alone: not on the thread count, nor on which walkers (SSE2, AVX2 or
+// AVX-512) the processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -168,6 +169,27 @@ TEST(SmoothDeterminism, ADrainedWalkHandsOnEveryRecordInOrder)
         }
     }
     set_lane_path(widest_lane_path());
+}
+
+// A walker's 32 random bits x draw entry ⌊100 · x / 2^32⌋ of the table: each
+// run's threshold is the least x that draws its first entry.
+TEST(SmoothDeterminism, EachRunIsDrawnFromItsFirstEntry)
+{
+    constexpr int kRunStarts[][2] = {{1, 99}, {33, 67}, {50, 51}, {3, 97}};
+    for (const auto& starts : kRunStarts) {
+        FlameSnapshot flame = every_variation();
+        for (int i = 0; i < kTableEntries; i++)
+            flame.table[i] = i < starts[0] ? 0 : i < starts[1] ? 1 : 2;
+        const WalkPlan plan = plan_walk(flame, Grid{64, 48});
+        ASSERT_EQ(plan.slot_count, 3);
+        EXPECT_EQ(plan.from[0], 0u);
+        for (int run = 1; run < 3; run++) {
+            const std::uint64_t first = std::uint64_t(starts[run - 1]) << 32;
+            const std::uint64_t x = plan.from[run];
+            EXPECT_GE(x * 100, first) << "run " << run << " from entry " << starts[run - 1];
+            EXPECT_LT((x - 1) * 100, first) << "run " << run << " from entry " << starts[run - 1];
+        }
+    }
 }
 
 // More walkers only where a costly variation is packed: a flame whose costly

@@ -3,14 +3,15 @@
 // additions, multiplications, divisions, square roots, comparisons and bit
 // moves, each lane on its own, so every lane width gives every lane the same
 // bits, on any x86-64 processor. The C library's versions pick their code by
-// processor and would tie the image to the machine. A float's relative step,
-// 2^-24, is a fifteen-hundredth of a 4K cell's share of the view: the flame
-// looks the same, and twice the lanes fit a register.
+// processor and would tie the image to the machine. A cell of a 4K image with
+// three cells a pixel is 1/11520 of the view's width, about 1500 times a
+// float's relative step (2^-24): the flame looks the same as in doubles, and
+// twice the lanes fit a register.
 //
-// Error against the correctly rounded float: at most 2 ULP for lane_sin and
-// lane_cos with |x| < 2^50 and for lane_atan2 with finite arguments (see
-// lane_math_test.cpp for the largest measured); lane_sqrt is exact. lane_sin
-// and lane_cos give NaN for |x| >= 2^50, infinities and NaN.
+// Error against the exact value, in steps of the float nearest it: at most 2
+// (about 1.5 measured over dense sweeps) for lane_sin and lane_cos with
+// |x| < 2^50 and for lane_atan2 with finite arguments; lane_sqrt is correctly
+// rounded. lane_sin and lane_cos give NaN for |x| >= 2^50, infinities and NaN.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +32,12 @@ namespace velk {
 inline namespace VELK_LANE_TARGET {
 
 // A vector of n floats and its lane masks (all bits set where true); the
-// same n lanes as doubles, where an argument is reduced in double precision.
+// same n lanes as doubles, for numbers a float cannot hold exactly.
 template <int n>
 struct LaneTypes {
     typedef float Floats __attribute__((vector_size(n * sizeof(float))));
     typedef std::int32_t Mask __attribute__((vector_size(n * sizeof(float))));
     typedef double Doubles __attribute__((vector_size(n * sizeof(double))));
-    typedef std::int64_t WideMask __attribute__((vector_size(n * sizeof(double))));
 };
 
 namespace lane_detail {
@@ -46,16 +46,11 @@ namespace lane_detail {
 template <class V>
 using Element = std::remove_reference_t<decltype(V{}[0])>;
 
-// The lanes of a where mask is set, else those of b. A mask is all ones or
-// all zeros in each lane: on 16-byte vectors, where x86-64's baseline has no
-// 64-bit lane comparison to test it, the lanes are chosen by their bits.
+// The lanes of a where mask is set, else those of b.
 template <class V, class M>
 inline V pick(M mask, V a, V b)
 {
-    if constexpr (sizeof(V) == 16)
-        return (V)(((M)a & mask) | ((M)b & ~mask));
-    else
-        return mask ? a : b;
+    return mask ? a : b;
 }
 
 // Whether any lane of the mask is set: the sign bits gathered in one
@@ -82,6 +77,7 @@ inline bool any(M mask)
     return all != 0;
 }
 
+// value, rounded to the lanes' type, in every lane.
 template <class V>
 inline V splat(double value)
 {

@@ -31,13 +31,11 @@
 namespace velk {
 inline namespace VELK_LANE_TARGET {
 
-// A vector of n floats and its lane masks (all bits set where true); the
-// same n lanes as doubles, for numbers a float cannot hold exactly.
+// A vector of n floats and its lane masks (all bits set where true).
 template <int n>
 struct LaneTypes {
     typedef float Floats __attribute__((vector_size(n * sizeof(float))));
     typedef std::int32_t Mask __attribute__((vector_size(n * sizeof(float))));
-    typedef double Doubles __attribute__((vector_size(n * sizeof(double))));
 };
 
 namespace lane_detail {
@@ -105,7 +103,7 @@ inline M sign_of(V v)
     return (M)v & sign_bits<M>();
 }
 
-// The same lanes as doubles, and their masks.
+// The same lanes as doubles, and their masks: for numbers a float cannot hold exactly.
 template <class V>
 struct Wide {
     typedef double Doubles __attribute__((vector_size(2 * sizeof(V))));

@@ -25,7 +25,7 @@ static_assert(kWalkers % kWidth == 0 && kPackingWalkers % kWidth == 0, "whole gr
 
 using Floats = LaneTypes<kWidth>::Floats;
 using Mask = LaneTypes<kWidth>::Mask;
-using Doubles = LaneTypes<kWidth>::Doubles;
+using Doubles = lane_detail::Wide<Floats>::Doubles;
 typedef std::uint32_t Halves __attribute__((vector_size(kWidth * sizeof(float))));
 typedef std::uint64_t Words __attribute__((vector_size(kWidth * sizeof(double))));
 using lane_detail::splat;

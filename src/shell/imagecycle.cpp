@@ -10,8 +10,6 @@ std::uint32_t itercount;      // passes run in the current image: the next pass 
 std::int32_t firstloop = 1;   // the next call starts a new image
 
 constexpr std::uint32_t kPassesPerImage = 25;
-constexpr std::int32_t kParkX = 10;
-constexpr std::int32_t kParkY = 10;
 
 }  // namespace
 

@@ -32,8 +32,8 @@ void on_create(Platform& hWnd)
     initialize();
     ClientRes = hWnd.client_rect();
     hWnd.create_back_buffer();
-    xposold = 10;
-    yposold = 10;
+    xposold = kParkX;
+    yposold = kParkY;
     hWnd.show_cursor(false);
     running = true;
 }
@@ -50,8 +50,8 @@ void on_destroy(Platform& hWnd)
 
 std::int32_t on_mousemove(Platform& hWnd, std::int32_t lParam)
 {
-    xposnew = static_cast<std::int32_t>(lParam & 0xFFFF);
-    yposnew = static_cast<std::int32_t>((static_cast<std::uint32_t>(lParam) >> 16) & 0xFFFF);
+    xposnew = position_x(lParam);
+    yposnew = position_y(lParam);
     if (std::abs(xposnew - xposold) > kMouseSlack || std::abs(yposnew - yposold) > kMouseSlack)
         return close_request(hWnd);
     return 0;

@@ -43,6 +43,25 @@ struct Message {
     std::int32_t lParam;
 };
 
+// A position as mousemove's lParam carries it: each coordinate cut to 16 bits.
+constexpr std::int32_t pack_position(std::int32_t x, std::int32_t y)
+{
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(x) & 0xFFFF)
+                                     | (static_cast<std::uint32_t>(y) & 0xFFFF) << 16);
+}
+
+// The x coordinate of a packed position, 0 to 65535.
+constexpr std::int32_t position_x(std::int32_t lParam)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lParam) & 0xFFFF);
+}
+
+// The y coordinate of a packed position, 0 to 65535.
+constexpr std::int32_t position_y(std::int32_t lParam)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lParam) >> 16);
+}
+
 // An integer rectangle in window coordinates.
 struct Rect {
     std::int32_t left;

@@ -32,6 +32,11 @@ struct CycleSettings {
 };
 extern CycleSettings cycle_settings;
 
+// Where the image cycle parks the cursor, in the main window: the point the
+// main window measures mouse motion from.
+constexpr std::int32_t kParkX = 10;
+constexpr std::int32_t kParkY = 10;
+
 // The image cycle's start-up, on its first call: seeds the sequence, parks
 // the cursor and drops queued input. Returns the seed.
 std::uint32_t start_sequence(Platform& platform);

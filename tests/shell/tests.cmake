@@ -1,11 +1,12 @@
-# The screen saver's logic on a fake platform, the SDL layer's event
-# translation and icon decoding, the host's window id, and the program end to
-# end on Xvfb.
+# The screen saver's logic on a fake platform, the queue the platform layers
+# share, the SDL layer's event translation and icon decoding, the host's
+# window id, and the program end to end on Xvfb.
 add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/fake_platform.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/mainwindow_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/imagecycle_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/startup_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/queued_platform_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/sdl_events_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/icon_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/back_buffer_test.cpp

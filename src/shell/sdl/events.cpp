@@ -5,14 +5,6 @@ namespace velk {
 
 namespace {
 
-// Two coordinates in one lParam: x in the low 16 bits, y in the high 16 bits.
-std::int32_t pack(std::int32_t low, std::int32_t high)
-{
-    const std::uint32_t packed = (static_cast<std::uint32_t>(low) & 0xFFFF)
-        | (static_cast<std::uint32_t>(high) & 0xFFFF) << 16;
-    return static_cast<std::int32_t>(packed);
-}
-
 bool is_system_key(const SDL_Keysym& key)
 {
     return key.sym == SDLK_LALT || key.sym == SDLK_RALT || key.sym == SDLK_F10
@@ -43,7 +35,7 @@ bool translate_button(const SDL_MouseButtonEvent& button, Message& message)
     case SDL_BUTTON_MIDDLE: down = Msg::mbuttondown; break;
     default: return false;
     }
-    message = {down, 0, pack(button.x, button.y)};
+    message = {down, 0, pack_position(button.x, button.y)};
     return true;
 }
 
@@ -51,8 +43,8 @@ bool translate_window(const SDL_WindowEvent& window, Message& message)
 {
     switch (window.event) {
     case SDL_WINDOWEVENT_EXPOSED: message = {Msg::paint, 0, 0}; return true;
-    case SDL_WINDOWEVENT_MOVED: message = {Msg::move, 0, pack(window.data1, window.data2)}; return true;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: message = {Msg::size, 0, pack(window.data1, window.data2)}; return true;
+    case SDL_WINDOWEVENT_MOVED: message = {Msg::move, 0, pack_position(window.data1, window.data2)}; return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: message = {Msg::size, 0, pack_position(window.data1, window.data2)}; return true;
     case SDL_WINDOWEVENT_CLOSE: message = {Msg::close, 0, 0}; return true;
     default: return false;
     }
@@ -68,7 +60,7 @@ bool translate(const SDL_Event& event, Message& message)
     case SDL_MOUSEBUTTONDOWN:
         return translate_button(event.button, message);
     case SDL_MOUSEMOTION:
-        message = {Msg::mousemove, 0, pack(event.motion.x, event.motion.y)};
+        message = {Msg::mousemove, 0, pack_position(event.motion.x, event.motion.y)};
         return true;
     case SDL_WINDOWEVENT:
         return translate_window(event.window, message);

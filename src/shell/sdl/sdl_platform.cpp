@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <utility>
 
@@ -223,42 +222,14 @@ void SdlPlatform::show_cursor(bool show)
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlPlatform::invalidate()
-{
-    posted_.invalidate();
-}
-
 void SdlPlatform::paint()
 {
     back_buffer_.show();
 }
 
-void SdlPlatform::post_message(Msg message)
+// The close a stop signal asks for, then input and window events.
+bool SdlPlatform::next_event(Message& message)
 {
-    posted_.post(message);
-}
-
-void SdlPlatform::post_quit(std::uint32_t code)
-{
-    posted_.post_quit(code);
-}
-
-// The system's default processing: a close destroys the window, which hands
-// the destroy message to the window procedure; nothing else does anything.
-std::int32_t SdlPlatform::default_proc(const Message& message)
-{
-    if (message.message == Msg::close)
-        return MainWindowProc(*this, Msg::destroy, 0, 0);
-    return 0;
-}
-
-// In the system's order: messages posted by the program, then the quit, then
-// the close a stop signal asks for, then input and window events, then a
-// repaint asked for by invalidate().
-bool SdlPlatform::peek_message(Message& message)
-{
-    if (posted_.take(message))
-        return true;
     if (stop_signals::requested() && !stop_delivered_) {
         stop_delivered_ = true;
         message = Message{Msg::close, 0, 0};
@@ -269,17 +240,7 @@ bool SdlPlatform::peek_message(Message& message)
         if (translate(event, message))
             return true;
     }
-    return posted_.take_paint(message);
-}
-
-void SdlPlatform::dispatch(const Message& message)
-{
-    MainWindowProc(*this, message.message, message.wParam, message.lParam);
-}
-
-std::uint32_t SdlPlatform::calendar_seconds()
-{
-    return static_cast<std::uint32_t>(std::time(nullptr));
+    return false;
 }
 
 // The position is in the main window, where the mouse test measures motion:

@@ -1,17 +1,17 @@
 // The screen saver's platform on SDL 2: the main window, its back buffer, the
-// event queue, the cursor and the error box.
+// window system's events, the cursor, the hold and the error box. The queue of
+// posted messages, the default processing and the clock are QueuedPlatform's.
 #pragma once
 
-
 #include "back_buffer.h"
-#include "posted_messages.h"
+#include "queued_platform.h"
 #include "velkflamess.h"
 
 struct SDL_Cursor;
 
 namespace velk {
 
-class SdlPlatform final : public Platform {
+class SdlPlatform final : public QueuedPlatform {
 public:
     SdlPlatform() = default;
     SdlPlatform(const SdlPlatform&) = delete;
@@ -34,16 +34,8 @@ public:
     void create_back_buffer() override;
     void free_back_buffer() override;
     void show_cursor(bool show) override;
-    void invalidate() override;
     void paint() override;
-    void post_message(Msg message) override;
-    void post_quit(std::uint32_t code) override;
-    std::int32_t default_proc(const Message& message) override;
 
-    bool peek_message(Message& message) override;
-    void dispatch(const Message& message) override;
-
-    std::uint32_t calendar_seconds() override;
     void set_cursor_pos(std::int32_t x, std::int32_t y) override;
     void clear(const Rect& window_rect) override;
     void sleep(std::uint32_t milliseconds) override;
@@ -51,6 +43,7 @@ public:
     void message_box(const char* text, const char* caption) override;
 
 private:
+    bool next_event(Message& message) override;
     void set_icon();
     int event_connection();
 
@@ -60,7 +53,6 @@ private:
     BackBuffer back_buffer_;
     int left_ = 0; // the primary screen's top-left corner on the desktop
     int top_ = 0;
-    PostedMessages posted_;
     bool stop_delivered_ = false; // a stop signal became a close request
 };
 

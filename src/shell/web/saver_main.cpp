@@ -30,12 +30,6 @@ velk::IdleStep idle_step = velk::programdriver; // or the smooth cycle's
 
 EM_JS(void, page_ended, (unsigned code), { Module.velkPage.ended(code); });
 
-std::int32_t pack(int low, int high)
-{
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFF)
-                                     | (static_cast<std::uint32_t>(high) & 0xFFFF) << 16);
-}
-
 bool is_system_key(const EmscriptenKeyboardEvent& key)
 {
     const std::string_view name(key.key);
@@ -57,13 +51,13 @@ EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent* mouse, void*)
     constexpr Msg kDown[] = {Msg::lbuttondown, Msg::mbuttondown, Msg::rbuttondown};
     if (mouse->button > 2)
         return EM_FALSE;
-    platform->queue_input(Message{kDown[mouse->button], 0, pack(mouse->targetX, mouse->targetY)});
+    platform->queue_input(Message{kDown[mouse->button], 0, velk::pack_position(mouse->targetX, mouse->targetY)});
     return EM_TRUE;
 }
 
 EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* mouse, void*)
 {
-    platform->queue_input(Message{Msg::mousemove, 0, pack(mouse->targetX, mouse->targetY)});
+    platform->queue_input(Message{Msg::mousemove, 0, velk::pack_position(mouse->targetX, mouse->targetY)});
     return EM_FALSE;
 }
 

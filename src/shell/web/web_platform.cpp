@@ -4,7 +4,6 @@
 #include "web_platform.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include <emscripten.h>
 
@@ -29,12 +28,6 @@ EM_JS(void, page_cursor, (int show), { Module.velkPage.showCursor(show != 0); })
 std::uint32_t canvas_word(std::uint32_t pixel)
 {
     return 0xFF000000u | (pixel & 0x0000FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-}
-
-std::int32_t pack(std::int32_t low, std::int32_t high)
-{
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFF)
-                                     | (static_cast<std::uint32_t>(high) & 0xFFFF) << 16);
 }
 
 bool is_input(const Message& message)
@@ -135,55 +128,19 @@ void WebPlatform::show_cursor(bool show)
     page_cursor(show ? 1 : 0);
 }
 
-void WebPlatform::invalidate()
-{
-    posted_.invalidate();
-}
-
 void WebPlatform::paint()
 {
     dirty_ = true;
 }
 
-void WebPlatform::post_message(Msg message)
+// The browser's input, in the order it came.
+bool WebPlatform::next_event(Message& message)
 {
-    posted_.post(message);
-}
-
-void WebPlatform::post_quit(std::uint32_t code)
-{
-    posted_.post_quit(code);
-}
-
-std::int32_t WebPlatform::default_proc(const Message& message)
-{
-    if (message.message == Msg::close)
-        return MainWindowProc(*this, Msg::destroy, 0, 0);
-    return 0;
-}
-
-// In the system's order: messages posted by the program, then the quit, then
-// input, then a repaint asked for by invalidate().
-bool WebPlatform::peek_message(Message& message)
-{
-    if (posted_.take(message))
-        return true;
-    if (!input_.empty()) {
-        message = input_.front();
-        input_.pop_front();
-        return true;
-    }
-    return posted_.take_paint(message);
-}
-
-void WebPlatform::dispatch(const Message& message)
-{
-    MainWindowProc(*this, message.message, message.wParam, message.lParam);
-}
-
-std::uint32_t WebPlatform::calendar_seconds()
-{
-    return static_cast<std::uint32_t>(std::time(nullptr));
+    if (input_.empty())
+        return false;
+    message = input_.front();
+    input_.pop_front();
+    return true;
 }
 
 // A page cannot move the pointer: where it rests now is taken to be (x, y),
@@ -225,8 +182,8 @@ void WebPlatform::queue_input(const Message& message)
 
 Message WebPlatform::parked(const Message& message)
 {
-    const std::int32_t x = message.lParam & 0xFFFF;
-    const std::int32_t y = static_cast<std::int32_t>(static_cast<std::uint32_t>(message.lParam) >> 16);
+    const std::int32_t x = position_x(message.lParam);
+    const std::int32_t y = position_y(message.lParam);
     pointer_known_ = true;
     pointer_x_ = x;
     pointer_y_ = y;
@@ -235,7 +192,7 @@ Message WebPlatform::parked(const Message& message)
         offset_x_ = park_x_ - x;
         offset_y_ = park_y_ - y;
     }
-    return Message{Msg::mousemove, message.wParam, pack(x + offset_x_, y + offset_y_)};
+    return Message{Msg::mousemove, message.wParam, pack_position(x + offset_x_, y + offset_y_)};
 }
 
 bool WebPlatform::holding() const

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "posted_messages.h"
+#include "queued_platform.h"
 #include "velkflamess.h"
 
 namespace velk {
@@ -16,7 +16,10 @@ namespace velk {
 // so it gets the default processing.
 constexpr Msg kSysKeyDown = static_cast<Msg>(0x0104);
 
-class WebPlatform final : public Platform {
+// Implements the canvas as the window, its back buffer, the browser's input
+// and the hold as a deadline; the queue of posted messages, the default
+// processing and the clock are QueuedPlatform's.
+class WebPlatform final : public QueuedPlatform {
 public:
     std::uint32_t* obtain() override;
     void copy() override;
@@ -33,16 +36,8 @@ public:
     void create_back_buffer() override;
     void free_back_buffer() override;
     void show_cursor(bool show) override;
-    void invalidate() override;
     void paint() override;
-    void post_message(Msg message) override;
-    void post_quit(std::uint32_t code) override;
-    std::int32_t default_proc(const Message& message) override;
 
-    bool peek_message(Message& message) override;
-    void dispatch(const Message& message) override;
-
-    std::uint32_t calendar_seconds() override;
     void set_cursor_pos(std::int32_t x, std::int32_t y) override;
     void clear(const Rect& window_rect) override;
     void sleep(std::uint32_t milliseconds) override;
@@ -62,6 +57,7 @@ public:
     void publish() const;
 
 private:
+    bool next_event(Message& message) override;
     Message parked(const Message& message);
 
     std::int32_t width_ = 0;
@@ -70,7 +66,6 @@ private:
     std::vector<std::uint32_t> canvas_;       // the same in the canvas's RGBA bytes
     bool dirty_ = false;                       // a copy or paint waits to be shown
     bool lit_ = false;                         // this image has shown a plotted point
-    PostedMessages posted_;
     std::deque<Message> input_;
     double hold_until_ = 0;                    // the clock in ms when the hold ends
     double pass_started_ = 0;
@@ -80,8 +75,8 @@ private:
     std::int32_t pointer_x_ = 0;               // where it was last seen
     std::int32_t pointer_y_ = 0;
     bool park_pending_ = true;                 // the next mouse report sets the rest
-    std::int32_t park_x_ = 10;
-    std::int32_t park_y_ = 10;
+    std::int32_t park_x_ = kParkX;
+    std::int32_t park_y_ = kParkY;
     std::int32_t offset_x_ = 0;                // added to a report to place it around the park
     std::int32_t offset_y_ = 0;
 };

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -227,45 +226,13 @@ void HostPlatform::show_cursor(bool)
 {
 }
 
-void HostPlatform::invalidate()
-{
-    posted_.invalidate();
-}
-
 void HostPlatform::paint()
 {
     back_buffer_.show();
 }
 
-void HostPlatform::post_message(Msg message)
-{
-    posted_.post(message);
-}
-
-void HostPlatform::post_quit(std::uint32_t code)
-{
-    posted_.post_quit(code);
-}
-
-std::int32_t HostPlatform::default_proc(const Message& message)
-{
-    if (message.message == Msg::close)
-        return MainWindowProc(*this, Msg::destroy, 0, 0);
-    return 0;
-}
-
-// Messages posted by the program, then the quit, then the end asked for by a
-// signal or by the window's destruction, then the window's events, then a
-// repaint asked for by invalidate().
-bool HostPlatform::peek_message(Message& message)
-{
-    if (posted_.take(message))
-        return true;
-    if (next_event(message))
-        return true;
-    return posted_.take_paint(message);
-}
-
+// The window's size changes and exposures, then the end asked for by a signal
+// or by the window's destruction.
 bool HostPlatform::next_event(Message& message)
 {
     while (!close_sent_ && XPending(display_) > 0 && !window_gone) {
@@ -290,16 +257,6 @@ bool HostPlatform::next_event(Message& message)
     close_sent_ = true;
     message = Message{Msg::close, 0, 0};
     return true;
-}
-
-void HostPlatform::dispatch(const Message& message)
-{
-    MainWindowProc(*this, message.message, message.wParam, message.lParam);
-}
-
-std::uint32_t HostPlatform::calendar_seconds()
-{
-    return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
 void HostPlatform::set_cursor_pos(std::int32_t, std::int32_t)

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "posted_messages.h"
+#include "queued_platform.h"
 #include "velkflamess.h"
 #include "x_back_buffer.h"
 
@@ -24,7 +24,10 @@ bool parse_window_id(const char* text, unsigned long& id);
 // quote, backslash and bytes outside printable ASCII as \xNN escapes.
 std::string printable(const char* text);
 
-class HostPlatform final : public Platform {
+// Implements the host's window as the screen, its back buffer, its events and
+// the hold; the queue of posted messages, the default processing and the
+// clock are QueuedPlatform's.
+class HostPlatform final : public QueuedPlatform {
 public:
     // Catches the signals that end the program; opens nothing yet.
     explicit HostPlatform(unsigned long window);
@@ -52,16 +55,8 @@ public:
     void create_back_buffer() override;
     void free_back_buffer() override;
     void show_cursor(bool show) override;
-    void invalidate() override;
     void paint() override;
-    void post_message(Msg message) override;
-    void post_quit(std::uint32_t code) override;
-    std::int32_t default_proc(const Message& message) override;
 
-    bool peek_message(Message& message) override;
-    void dispatch(const Message& message) override;
-
-    std::uint32_t calendar_seconds() override;
     void set_cursor_pos(std::int32_t x, std::int32_t y) override;
     void clear(const Rect& window_rect) override;
     void sleep(std::uint32_t milliseconds) override;
@@ -69,7 +64,7 @@ public:
     void message_box(const char* text, const char* caption) override;
 
 private:
-    bool next_event(Message& message);
+    bool next_event(Message& message) override;
     bool follow_window_size();
     void serve_hold_events();
     std::string window_name() const;
@@ -79,7 +74,6 @@ private:
     XBackBuffer back_buffer_;
     int width_ = 0; // the window's size as last reported
     int height_ = 0;
-    PostedMessages posted_;
     bool drawn_ = false;     // the renderer has drawn since the last clear
     bool close_sent_ = false; // a stop signal or the window's end became a close request
 };

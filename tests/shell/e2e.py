@@ -22,6 +22,9 @@ TITLE = "Velk Flame ScreenSaver"
 TOOLS = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xrandr", "/usr/bin/convert", "unshare"]
 HOST_VARIABLE = "XSCREENSAVER_WINDOW"
 HOLD_CUT = 2.5  # seconds: well inside the 5 s hold, well beyond one pass
+# Seconds from a signal to the end when the X server does not answer: the
+# watchdog's half second, with room for a loaded machine.
+WATCHDOG_LIMIT = 2.0
 
 
 class Failure(Exception):
@@ -404,6 +407,8 @@ def case_depth8(args):
 NO_DISPLAY = [
     ("standalone", None, "velkflame: no X display: DISPLAY is not set"),
     ("hosted", None, "velkflame: no X display: DISPLAY is not set"),
+    ("standalone", "", "velkflame: no X display: DISPLAY is not set"),
+    ("hosted", "", "velkflame: no X display: DISPLAY is not set"),
     ("standalone", ":65000", 'velkflame: cannot open the X display ":65000"'),
     ("hosted", "\x1b:65000", 'velkflame: cannot open the X display "\\x1B:65000"'),
 ]
@@ -608,7 +613,7 @@ def case_stopped_server(args):
                 wait_for_palette0(display, palette0(args.print_palette), program)
                 display.server.send_signal(signal.SIGSTOP)
             program.proc.send_signal(signal_number)
-            code = program.exit_code(10)
+            code = program.exit_code(WATCHDOG_LIMIT)
             check(code == 0, f"{what}: exit code 0, not {code}")
         finally:
             if program:
@@ -775,13 +780,56 @@ def case_hold_repaint(args):
         display.close()
 
 
+def first_still(display, program, seconds):
+    """Until a lit picture has stayed on the screen for this long: the picture
+    and when it was first seen."""
+    last, since = display.screenshot(), time.monotonic()
+    deadline = since + 60
+    while time.monotonic() - since < seconds or lit_pixels(last[2]) < 100:
+        check(time.monotonic() < deadline, "the screen never held a picture")
+        program.check_running()
+        time.sleep(0.05)
+        now = display.screenshot()
+        if now != last:
+            last, since = now, time.monotonic()
+    return last, since
+
+
+# The smooth saver on a budget that finishes an image of this screen in a moment.
+SMOOTH = ["--smooth", "--density", "40"]
+# The saver's options and the hold asked for, in seconds.
+HOLD_LENGTH = [(["--hold", "4"], 4), ([*SMOOTH, "--hold", "4"], 4)]
+
+
+def case_hold_length(args):
+    """The finished image stays for the hold asked for (from its first sight
+    to the next image's, within a second below and three above: the smooth
+    saver chooses the next flame before its hold)."""
+    display = Display(24)
+    try:
+        for options, hold in HOLD_LENGTH:
+            what = " ".join(options)
+            program = Program(args.program, display.env, *options)
+            try:
+                picture, held_since = first_still(display, program, 1.5)
+                wait_for(lambda: program.check_running() or display.screenshot() != picture,
+                         f"{what}: the next image", hold + 30)
+                held = time.monotonic() - held_since
+                check(hold - 1 < held < hold + 3, f"{what}: held {held:.1f} s, not {hold} s")
+            finally:
+                program.stop()
+    finally:
+        display.close()
+
+
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
          "signals": case_signals, "offset": case_offset, "depth16": case_depth16, "depth8": case_depth8,
          "box_signal": case_box_signal, "nodisplay": case_nodisplay,
          "hosted": case_hosted, "hosted_signals": case_hosted_signals, "hosted_depth16": case_hosted_depth16,
          "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone,
          "stopped_server": case_stopped_server, "depths": case_depths, "alpha": case_alpha,
-         "foreign_segment": case_foreign_segment, "hold_repaint": case_hold_repaint}
+         "foreign_segment": case_foreign_segment, "hold_repaint": case_hold_repaint,
+         "hold_length": case_hold_length}
 
 
 class Args:

@@ -25,6 +25,9 @@ HOLD_CUT = 2.5  # seconds: well inside the 5 s hold, well beyond one pass
 # Seconds from a signal to the end when the X server does not answer: the
 # watchdog's half second, with room for a loaded machine.
 WATCHDOG_LIMIT = 2.0
+# Seconds from input during a hold that takes input to the end: within a
+# second, with room for a loaded machine.
+INPUT_LIMIT = 2.0
 
 
 class Failure(Exception):
@@ -797,6 +800,40 @@ def first_still(display, program, seconds):
 
 # The smooth saver on a budget that finishes an image of this screen in a moment.
 SMOOTH = ["--smooth", "--density", "40"]
+
+# The saver's options, the input sent once the hold has begun, and whether it
+# ends the hold: in the smooth mode and for any hold but the standard 5 s.
+HOLD_INPUT = [
+    (["--hold", "3600"], ("key", "a"), True),
+    ([*SMOOTH, "--hold", "3600"], ("click", "1"), True),
+    (SMOOTH, ("key", "Escape"), True),
+    ([], ("key", "a"), False),
+]
+
+
+def case_hold_input(args):
+    """Input during a hold that takes it ends the program within a second;
+    during the plain saver's standard hold it waits until the hold is out."""
+    display = Display(24)
+    try:
+        for options, sent, ends_hold in HOLD_INPUT:
+            what = f"{' '.join(options) or 'no options'}, {' '.join(sent)}"
+            program = Program(args.program, display.env, *options)
+            try:
+                _, held_since = first_still(display, program, 1.0)
+                display.tool("xdotool", *sent)
+                code = program.exit_code(INPUT_LIMIT if ends_hold else 15)
+                check(code == 0, f"exit code 0, not {code}")
+                held = time.monotonic() - held_since
+                check(ends_hold or held > 5 - 1.5, f"the end waits for the 5 s hold, not {held:.1f} s")
+            except Failure as failure:
+                raise Failure(f"{what}: {failure}")
+            finally:
+                program.stop()
+    finally:
+        display.close()
+
+
 # The saver's options and the hold asked for, in seconds.
 HOLD_LENGTH = [(["--hold", "4"], 4), ([*SMOOTH, "--hold", "4"], 4)]
 
@@ -829,7 +866,7 @@ CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": cas
          "hosted_bad_id": case_hosted_bad_id, "hosted_resize": case_hosted_resize, "hosted_gone": case_hosted_gone,
          "stopped_server": case_stopped_server, "depths": case_depths, "alpha": case_alpha,
          "foreign_segment": case_foreign_segment, "hold_repaint": case_hold_repaint,
-         "hold_length": case_hold_length}
+         "hold_input": case_hold_input, "hold_length": case_hold_length}
 
 
 class Args:

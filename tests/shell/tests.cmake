@@ -35,7 +35,7 @@ target_link_libraries(shell_x_fixture PRIVATE X11::X11 X11::Xrandr)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 foreach(case runs key click sigterm signals offset depth16 depth8 box_signal nodisplay
              hosted hosted_signals hosted_depth16 hosted_bad_id hosted_resize hosted_gone
-             stopped_server depths alpha foreign_segment hold_repaint hold_length)
+             stopped_server depths alpha foreign_segment hold_repaint hold_input hold_length)
   add_test(NAME shell_e2e_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e.py ${case}
                    $<TARGET_FILE:velkflame> $<TARGET_FILE:shell_print_palette>

@@ -26,6 +26,14 @@ int run(velk::Platform& platform, const velk::SaverOptions& options)
     return velk::WinMain(platform, [&](velk::Platform& on) { return cycle(on); });
 }
 
+// Whether input during a hold ends the program at once: in the smooth mode
+// and for any hold but the standard one. The plain saver's standard hold
+// handles nothing until it is out.
+bool input_ends_hold(const velk::SaverOptions& options)
+{
+    return options.smooth || options.hold_seconds != velk::SaverOptions{}.hold_seconds;
+}
+
 int run_hosted(const char* variable, const velk::SaverOptions& options)
 {
     unsigned long window = 0;
@@ -62,6 +70,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velkflame: ignoring the unknown argument \"%s\"\n", velk::printable(arg.c_str()).c_str());
     if (const char* host_window = std::getenv(velk::kHostWindowVariable))
         return run_hosted(host_window, line.options);
-    velk::SdlPlatform platform;
+    velk::SdlPlatform platform(input_ends_hold(line.options));
     return run(platform, line.options);
 }

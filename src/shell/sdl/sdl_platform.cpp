@@ -88,6 +88,10 @@ const SDL_MessageBoxColorScheme* box_colours()
 
 }  // namespace
 
+SdlPlatform::SdlPlatform(bool input_ends_hold) : input_ends_hold_(input_ends_hold)
+{
+}
+
 SdlPlatform::~SdlPlatform()
 {
     back_buffer_.free();
@@ -256,9 +260,10 @@ void SdlPlatform::clear(const Rect&)
     back_buffer_.clear();
 }
 
-// A stop signal cuts the hold short. A repaint asked for meanwhile is served at
-// once from the back buffer (nothing is drawn); input and every other event
-// wait in the queue, the repaint's own too.
+// A stop signal cuts the hold short, and so does a close that input asks for
+// where input ends the hold. A repaint asked for meanwhile is served at once
+// from the back buffer (nothing is drawn); every other event waits in the
+// queue, the repaint's own too, and input where it does not end the hold.
 void SdlPlatform::sleep(std::uint32_t milliseconds)
 {
     using Clock = std::chrono::steady_clock;
@@ -267,16 +272,41 @@ void SdlPlatform::sleep(std::uint32_t milliseconds)
     bool exposed = false;
     SDL_AddEventWatch(note_exposure, &exposed);
     for (;;) {
-        SDL_PumpEvents();
-        if (std::exchange(exposed, false))
-            back_buffer_.show();
+        take_hold_events(exposed);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (stop_signals::requested() || left <= 0)
+        if (stop_signals::requested() || anything_posted() || left <= 0)
             break;
         const auto wait = events < 0 ? std::min<long long>(left, kEventlessSlice) : left;
         stop_signals::wait(static_cast<std::uint32_t>(wait), events);
     }
     SDL_DelEventWatch(note_exposure, &exposed);
+}
+
+// The events that came, a repaint served for each exposure noted in exposed;
+// taken again after a copy, which may read events from the connection that a
+// wait would not see.
+void SdlPlatform::take_hold_events(bool& exposed)
+{
+    for (;;) {
+        SDL_PumpEvents();
+        if (input_ends_hold_)
+            handle_hold_input();
+        if (!std::exchange(exposed, false))
+            return;
+        back_buffer_.show();
+    }
+}
+
+// The keyboard and mouse events taken so far, handled by the window procedure
+// until one of them asks for a close.
+void SdlPlatform::handle_hold_input()
+{
+    SDL_Event event;
+    Message message;
+    while (!anything_posted() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) == 1) {
+        if (translate(event, message))
+            dispatch(message);
+    }
 }
 
 // The X connection, whose events a wait can watch; -1 elsewhere.

@@ -13,7 +13,9 @@ namespace velk {
 
 class SdlPlatform final : public QueuedPlatform {
 public:
-    SdlPlatform() = default;
+    // input_ends_hold: input during a hold is handled as it comes, and a close
+    // it asks for ends the hold; otherwise it waits until the hold is out.
+    explicit SdlPlatform(bool input_ends_hold = false);
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     // Closes the window and SDL.
@@ -44,9 +46,12 @@ public:
 
 private:
     bool next_event(Message& message) override;
+    void take_hold_events(bool& exposed);
+    void handle_hold_input();
     void set_icon();
     int event_connection();
 
+    const bool input_ends_hold_; // input during a hold is handled as it comes
     bool sdl_started_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;

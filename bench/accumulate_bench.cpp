@@ -38,7 +38,7 @@ double walk_seconds(const velk::FlameSnapshot& flame, std::uint32_t seed, std::u
 }
 
 double accumulate_seconds(std::unique_ptr<QualityRenderer>& renderer, const velk::FlameSnapshot& flame,
-                          std::uint32_t seed, std::uint32_t image, bool cold, const velk::render::QualityOptions& quality,
+                          std::uint32_t seed, std::uint32_t image, bool cold, const velk::render::AccumulationSettings& quality,
                           Size size)
 {
     if (cold)
@@ -57,8 +57,8 @@ int main(int argc, char** argv)
     const Size size{argc > 3 ? std::atoi(argv[2]) : 1920, argc > 3 ? std::atoi(argv[3]) : 1080,
                     argc > 1 ? std::atoi(argv[1]) : 10};
     const bool cold = std::getenv("COLD") != nullptr;
-    velk::render::QualityOptions quality;
-    quality.samples = size.samples;
+    velk::render::AccumulationSettings quality;
+    quality.samples_per_pixel = size.samples;
     quality.threads = 1;
     auto renderer = std::make_unique<QualityRenderer>(size.width, size.height, quality);
     double accumulated = 0, walked = 0;

@@ -66,8 +66,8 @@ int main(int argc, char** argv)
         seeds.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
     if (seeds.empty())
         seeds = {11, 7};
-    velk::render::QualityOptions quality;
-    quality.samples = 50;
+    velk::render::AccumulationSettings quality;
+    quality.samples_per_pixel = 50;
     velk::render::QualityRenderer renderer(kWidth, kHeight, quality);
     std::vector<std::uint32_t> medians, p99s;
     std::vector<double> saturation;

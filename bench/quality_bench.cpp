@@ -19,7 +19,7 @@
 
 namespace {
 
-using velk::render::QualityOptions;
+using velk::render::AccumulationSettings;
 using velk::render::QualityRenderer;
 
 double seconds(const std::function<void()>& work)
@@ -35,10 +35,10 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-QualityOptions with(std::int32_t samples, std::int32_t threads)
+AccumulationSettings with(std::int32_t samples, std::int32_t threads)
 {
-    QualityOptions quality;
-    quality.samples = samples;
+    AccumulationSettings quality;
+    quality.samples_per_pixel = samples;
     quality.threads = threads;
     return quality;
 }
@@ -119,7 +119,7 @@ void stage_shares(const velk::FlameSnapshot& flame, std::uint32_t seed, std::uin
     std::remove("/tmp/quality_bench.png");
     // Tone mapping runs inside the across pass, on all threads; the tone
     // figure is its single-thread cost, so it is scaled to the threads used.
-    tone /= velk::render::quality_threads(with(samples, 0));
+    tone /= velk::render::resolve_threads(0);
     const double total = sample + filter + png;
     std::printf("%dx%d, --quality %d, all cores: %.2f s: sampling %.1f %%, tone mapping %.1f %%, "
                 "filtering %.1f %%, PNG %.1f %%\n",

@@ -70,10 +70,10 @@ double largest_step(const std::vector<double>& values)
 void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int32_t height, std::uint32_t seed,
           std::uint32_t image, int updates, const char* which)
 {
-    velk::render::QualityOptions quality;
-    quality.samples = velk::render::kDefaultQuality;
+    velk::render::AccumulationSettings quality;
+    quality.samples_per_pixel = velk::render::kDefaultSamplesPerPixel;
     std::vector<std::uint32_t> back_buffer(std::size_t(width) * std::size_t(height));
-    const auto threads = std::uint64_t(velk::render::quality_threads(quality));
+    const auto threads = std::uint64_t(velk::render::resolve_threads(quality.threads));
     double cpu[3] = {0, 0, 0}; // sampling and adds, develop, copy
     std::vector<double> brightness; // each update's mean_lit()
     double first_shape = 0;
@@ -110,7 +110,7 @@ void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int3
     std::printf("%dx%d, %s memory, --density %d, %d threads: first shape after %.3f s (CPU %.3f s adds, %.3f s develop); %d updates in %.2f s = %.1f a second "
                 "(%llu of %llu chunks); CPU %.1f %% sampling and adds, %.1f %% develop, %.1f %% copy; "
                 "%.0f ms of CPU a develop, %.0f ms an update (%.1f a second on %d idle cores); mean lit pixel %.0f to %.0f, steps of %.1f %% at most\n",
-                width, height, which, quality.samples, int(threads), first_shape, first_cpu[0], first_cpu[1], done, wall, done / wall,
+                width, height, which, quality.samples_per_pixel, int(threads), first_shape, first_cpu[0], first_cpu[1], done, wall, done / wall,
                 (unsigned long long)renderer.chunks_added(), (unsigned long long)renderer.chunks(),
                 100 * cpu[0] / total, 100 * cpu[1] / total, 100 * cpu[2] / total, 1000 * cpu[1] / done, 1000 * total / done, double(threads) * done / total, int(threads),
                 brightness.front(), brightness.back(), 100 * largest_step(brightness));
@@ -124,8 +124,8 @@ void grow_twice(std::int32_t width, std::int32_t height, std::uint32_t seed, std
     std::printf("%dx%d: the plain passes of image 0 take %.3f s\n", width, height, since(passes));
     for (std::uint32_t i = 1; i <= image; i++)
         sequence.next();
-    velk::render::QualityOptions quality;
-    quality.samples = velk::render::kDefaultQuality;
+    velk::render::AccumulationSettings quality;
+    quality.samples_per_pixel = velk::render::kDefaultSamplesPerPixel;
     {
         velk::render::QualityRenderer renderer(width, height, quality);
         grow(renderer, width, height, seed, image, updates, "fresh");

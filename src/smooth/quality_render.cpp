@@ -38,9 +38,9 @@ std::int64_t share(std::int64_t rows, std::int32_t part, std::int32_t parts)
     return rows * part / parts;
 }
 
-std::uint64_t total_samples(std::int32_t width, std::int32_t height, const QualityOptions& quality)
+std::uint64_t total_samples(std::int32_t width, std::int32_t height, const AccumulationSettings& settings)
 {
-    return std::uint64_t(quality.samples) * std::uint64_t(width) * std::uint64_t(height);
+    return std::uint64_t(settings.samples_per_pixel) * std::uint64_t(width) * std::uint64_t(height);
 }
 
 // Hit records a thread's buffer holds: a chunk's, or all samples if fewer.
@@ -89,51 +89,35 @@ std::int32_t used_threads(std::int32_t threads, std::uint64_t samples)
 
 }  // namespace
 
-QualityMemory quality_memory(std::int32_t width, std::int32_t height, const QualityOptions& quality,
-                             std::int32_t threads)
+QualityMemory quality_memory(std::int32_t width, std::int32_t height, const AccumulationSettings& settings)
 {
-    const std::uint64_t s = std::uint64_t(quality.supersample);
+    const std::uint64_t s = std::uint64_t(settings.supersample);
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    const std::uint64_t samples = total_samples(width, height, quality);
+    const std::uint64_t samples = total_samples(width, height, settings);
     QualityMemory memory{};
     memory.histogram = Histogram::bytes(pixels * s * s);
-    memory.threads = used_threads(threads, samples);
+    memory.threads = used_threads(resolve_threads(settings.threads), samples);
     memory.bins = TileBins::bytes(pixels * s * s, chunk_room(samples), memory.threads);
     const std::uint64_t per_thread = chunk_room(samples) * sizeof(HitRecord)
                                      + std::uint64_t(width) * s * kChannels * sizeof(float) // a toned row
-                                     + band_floats(width, quality.supersample) * sizeof(float);
+                                     + band_floats(width, settings.supersample) * sizeof(float);
     memory.thread_buffers = std::uint64_t(memory.threads) * per_thread;
-    // this render's, and the screen saver's two or the copy velkflame-render writes
-    memory.rest = 3 * pixels * sizeof(std::uint32_t);
+    memory.image = pixels * sizeof(std::uint32_t);
     return memory;
 }
 
-std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
-                                   std::int32_t threads)
-{
-    return quality_memory(width, height, quality, threads).total();
-}
-
-std::int32_t quality_threads(const QualityOptions& quality)
-{
-    if (quality.threads > 0)
-        return quality.threads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<std::int32_t>(std::clamp<unsigned>(cores, 1, kMaxThreads));
-}
-
-QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality)
-    : width_(width), height_(height), quality_(quality),
-      threads_(used_threads(quality_threads(quality), total_samples(width, height, quality))),
-      histogram_(std::int64_t(width) * quality.supersample, std::int64_t(height) * quality.supersample),
-      kernel_(gaussian_kernel(quality.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
+QualityRenderer::QualityRenderer(std::int32_t width, std::int32_t height, const AccumulationSettings& settings)
+    : width_(width), height_(height), settings_(settings),
+      threads_(used_threads(resolve_threads(settings.threads), total_samples(width, height, settings))),
+      histogram_(std::int64_t(width) * settings.supersample, std::int64_t(height) * settings.supersample),
+      kernel_(gaussian_kernel(settings.supersample, kFilterSigma)), hits_(static_cast<std::size_t>(threads_)),
       bins_(std::uint64_t(histogram_.columns()) * std::uint64_t(histogram_.rows()),
-            chunk_room(total_samples(width, height, quality)), threads_),
-      bands_(static_cast<std::size_t>(threads_), std::vector<float>(band_floats(width, quality.supersample))),
+            chunk_room(total_samples(width, height, settings)), threads_),
+      bands_(static_cast<std::size_t>(threads_), std::vector<float>(band_floats(width, settings.supersample))),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
-      samples_(total_samples(width, height, quality)), chunks_((samples_ + kChunkSamples - 1) / kChunkSamples)
+      samples_(total_samples(width, height, settings)), chunks_((samples_ + kChunkSamples - 1) / kChunkSamples)
 {
-    tone_ = ToneParams{1, quality.brightness, quality.gamma, quality.vibrancy};
+    tone_ = ToneParams{1, settings.brightness, settings.gamma, settings.vibrancy};
     for (ChunkHits& hits : hits_)
         hits.sampled.reset(new HitRecord[chunk_room(samples_)]);
 }
@@ -199,7 +183,7 @@ const std::vector<std::uint32_t>& QualityRenderer::preview()
 {
     expose();
     in_parallel(threads_, [&](std::int32_t t) {
-        velk::preview_rows(histogram_, tone_, quality_.supersample, quality_.transparent, share(height_, t, threads_),
+        velk::preview_rows(histogram_, tone_, settings_.supersample, settings_.transparent, share(height_, t, threads_),
                            share(height_, t + 1, threads_), pixels_.data());
     });
     return pixels_;
@@ -279,7 +263,7 @@ void QualityRenderer::add_in_order(std::uint64_t end)
 // The exposure the histogram as it stands asks for.
 void QualityRenderer::expose()
 {
-    tone_ = velk::expose(histogram_, quality_.supersample, quality_.brightness, quality_.gamma, quality_.vibrancy);
+    tone_ = velk::expose(histogram_, settings_.supersample, settings_.brightness, settings_.gamma, settings_.vibrancy);
 }
 
 std::size_t QualityRenderer::sample(std::uint64_t chunk, HitRecord* hits, const HitDrain* drain) const
@@ -343,7 +327,7 @@ void QualityRenderer::filter_block(float* band, std::int64_t first_row, std::int
         velk::filter_across(histogram_, tone_, kernel_, width_, held.last, needed.last,
                             band + (held.last - held.first) * stride);
         held.last = needed.last;
-        velk::filter_down(band, held.first, histogram_.rows(), kernel_, tone_, width_, quality_.transparent, first,
+        velk::filter_down(band, held.first, histogram_.rows(), kernel_, tone_, width_, settings_.transparent, first,
                           band_last, pixels_.data());
     }
 }

@@ -1,6 +1,6 @@
 // The --quality render: one flame accumulated on every thread, tone-mapped
 // and filtered down. The pixels depend only on the flame, the seed, the image
-// index, the size and the quality options, never on the thread count.
+// index, the size and the settings, never on the thread count.
 #pragma once
 
 #include <atomic>
@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "accumulation_settings.h"
 #include "flame_sampler.h"
 #include "histogram.h"
-#include "quality_options.h"
 #include "tile_bins.h"
 #include "tone_map.h"
 
 namespace velk::render {
 
-// Counted samples per chunk: the budget is cut into chunks of this size, each
+// Counted samples per chunk: an image's samples are cut into chunks of this size, each
 // with its own stream, whatever the thread count.
 constexpr std::uint64_t kChunkSamples = 1u << 20;
 
@@ -32,29 +32,21 @@ constexpr std::int64_t kBandRows = 32;
 // the half where the flame is busier.
 constexpr std::int64_t kFilterBlockRows = 4 * kBandRows;
 
-// What a quality render of width × height needs at its peak with `threads`
-// threads asked for, by part: its histogram and the bins of hits waiting for
-// its tiles, the threads' hit buffers (no more threads than chunks, each
-// buffer as large as a chunk or the whole budget if smaller), and the rest
-// (the filter's rows, the render's image, and the screen saver's two or the
-// copy velkflame-render writes while the next image accumulates).
+// What a quality render of width × height needs at its peak, by part: its
+// histogram and the bins of hits waiting for its tiles, its threads' hit
+// buffers (no more threads than chunks, each buffer as large as a chunk or
+// the image's samples if fewer) and filter rows, and the image it develops
+// into. Its callers' own buffers are theirs to add. settings.threads 0
+// counts one thread per core, as the renderer would use.
 struct QualityMemory {
     std::uint64_t histogram;
     std::uint64_t bins;
     std::uint64_t thread_buffers;
     std::int32_t threads; // the threads the render uses
-    std::uint64_t rest;
-    std::uint64_t total() const { return histogram + bins + thread_buffers + rest; }
+    std::uint64_t image;
+    std::uint64_t total() const { return histogram + bins + thread_buffers + image; }
 };
-QualityMemory quality_memory(std::int32_t width, std::int32_t height, const QualityOptions& quality,
-                             std::int32_t threads);
-
-// quality_memory(...).total().
-std::uint64_t quality_memory_bytes(std::int32_t width, std::int32_t height, const QualityOptions& quality,
-                                   std::int32_t threads);
-
-// The thread count the options ask for: --threads, or one per core.
-std::int32_t quality_threads(const QualityOptions& quality);
+QualityMemory quality_memory(std::int32_t width, std::int32_t height, const AccumulationSettings& settings);
 
 // One thread's last chunk: its hits as sampled, the first `count` of them.
 struct ChunkHits {
@@ -64,7 +56,7 @@ struct ChunkHits {
 
 class QualityRenderer {
 public:
-    QualityRenderer(std::int32_t width, std::int32_t height, const QualityOptions& quality);
+    QualityRenderer(std::int32_t width, std::int32_t height, const AccumulationSettings& settings);
 
     // Renders image `image` of seed, flame as the screen saver draws it:
     // width × height pixels, 0x00RRGGBB on black or 0xAARRGGBB with
@@ -85,9 +77,9 @@ public:
     // is copied.
     void start(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
     // Adds up to `chunks` more of the image's chunks, on every thread. However
-    // the budget is cut into steps, the complete histogram is the same.
+    // the samples are cut into steps, the complete histogram is the same.
     void add(std::uint64_t chunks);
-    // Whether every chunk of the budget has been added.
+    // Whether every chunk of the image has been added.
     bool complete() const { return next_chunk_ == chunks_; }
     // The image's chunks, and those added so far.
     std::uint64_t chunks() const { return chunks_; }
@@ -122,7 +114,7 @@ private:
 
     std::int32_t width_;
     std::int32_t height_;
-    QualityOptions quality_;
+    AccumulationSettings settings_;
     std::int32_t threads_;
     Histogram histogram_;
     ToneParams tone_;
@@ -135,8 +127,8 @@ private:
     WalkPlan plan_{};                   // its flame laid out for the walkers
     std::uint32_t seed_ = 0;
     std::uint32_t image_ = 0;
-    std::uint64_t samples_;             // the budget: samples per pixel × pixels
-    std::uint64_t chunks_;              // the budget in chunks
+    std::uint64_t samples_;             // the image's: samples per pixel × pixels
+    std::uint64_t chunks_;              // the image's samples in chunks
     std::uint64_t next_chunk_ = 0;      // chunks 0 to next_chunk_ − 1 are in the histogram
     bool shared_ = true;                // chunks are added straight, in any order
     bool used_ = false;                 // the histogram holds an earlier image

@@ -8,12 +8,14 @@
 
 #include <unistd.h>
 
+#include "errors.h"
 #include "image_run.h"
 #include "interrupt.h"
 #include "options.h"
 #include "out_of_memory.h"
 #include "outputs.h"
 #include "pngfile.h"
+#include "printable.h"
 #include "progress.h"
 #include "quality_run.h"
 #include "sequence.h"
@@ -77,7 +79,7 @@ int fail(const std::string& message)
 {
     if (::isatty(STDERR_FILENO) == 1)
         std::fputs("\r\033[K", stderr);
-    std::fprintf(stderr, "velkflame-render: %s\n", printable(message).c_str());
+    std::fprintf(stderr, "velkflame-render: %s\n", velk::cli::printable(message).c_str());
     return kExitFailed;
 }
 
@@ -88,7 +90,7 @@ int main(int argc, char** argv)
     const Clock::time_point started = Clock::now();
     const ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "velkflame-render: %s\n", parsed.error.c_str());
+        velk::cli::report("velkflame-render", parsed.error);
         return kExitUsage;
     }
     const Options& options = parsed.options;
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
             std::fputs(usage_text(), stdout);
         else if (options.mode == Mode::palettes)
             write_palettes(options);
-        else if (options.quality.samples > 0)
+        else if (options.mode == Mode::quality)
             return render_quality(options, started);
         else
             render(options, started);

@@ -1,9 +1,13 @@
 // Command-line parsing: long options, each with its value in the next argument
-// or after '='; numbers are plain decimal digits, checked against their range.
+// or after '='; numbers are read by the command lines' common parser.
 #include "options.h"
 
 #include <optional>
 #include <set>
+
+#include "errors.h"
+#include "numbers.h"
+#include "printable.h"
 
 namespace velk::render {
 
@@ -35,119 +39,21 @@ constexpr const char* kUsage =
     "                  (default 1)\n"
     "  --transparent   write RGBA, alpha from the density, instead of RGB on black\n"
     "  --threads N     1 to 256 (default: one per core); the images do not depend on it\n"
-    "  --max-memory M  refuse a render that needs more than M MiB (default 4096)\n"
-    "                  A render on two threads needs about 367 MiB at 1920x1080 and\n"
-    "                  1405 MiB at 3840x2160 with --supersample 3 (187 and 689 MiB\n"
-    "                  with 2), mostly its histogram: WIDTH x HEIGHT x N x N cells of\n"
-    "                  16 bytes, and 1 byte a cell for each thread's waiting hits.\n"
+    "  --max-memory M  refuse a render that needs more than M MiB (default 4096); the\n"
+    "                  refusal says what the size needs, part by part. Mostly its\n"
+    "                  histogram: WIDTH x HEIGHT x N x N cells of 8 bytes, and 1 byte\n"
+    "                  a cell for each thread's waiting hits; then 8 MiB and a few\n"
+    "                  rows a thread, and 4 bytes a pixel for the image (twice when\n"
+    "                  writing more than one). With --supersample 3 on two threads\n"
+    "                  one image needs 211 MiB at 1920x1080 and 781 MiB at 3840x2160.\n"
     "\n"
     "The seed used is printed on standard error. Exit status: 0 on success,\n"
     "1 if an output cannot be written or memory runs out, 2 for a bad command line.\n";
 
-// A bad value is echoed only this far, so that an error stays one short line.
-constexpr std::size_t kShownCharacters = 60;
-
-// The lead bytes of well-formed UTF-8: how long the sequence is and the range
-// of its second byte (later bytes are always 0x80 to 0xBF).
-struct Lead {
-    unsigned first, last;
-    std::size_t length;
-    unsigned low, high;
-};
-constexpr Lead kLeads[] = {
-    {0xC2, 0xC2, 2, 0xA0, 0xBF},   // C1 controls, U+0080 to U+009F, are left out
-    {0xC3, 0xDF, 2, 0x80, 0xBF},
-    {0xE0, 0xE0, 3, 0xA0, 0xBF},   // no overlong forms
-    {0xE1, 0xEC, 3, 0x80, 0xBF},
-    {0xED, 0xED, 3, 0x80, 0x9F},   // no surrogates
-    {0xEE, 0xEF, 3, 0x80, 0xBF},
-    {0xF0, 0xF0, 4, 0x90, 0xBF},
-    {0xF1, 0xF3, 4, 0x80, 0xBF},
-    {0xF4, 0xF4, 4, 0x80, 0x8F},   // nothing past U+10FFFF
-};
-
-// The length of the printable multi-byte UTF-8 character at text[at], or 0.
-std::size_t utf8_length(const std::string& text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
-    for (const Lead& lead : kLeads) {
-        if (byte(0) < lead.first || byte(0) > lead.last)
-            continue;
-        if (byte(1) < lead.low || byte(1) > lead.high)
-            return 0;
-        for (std::size_t i = 2; i < lead.length; i++)
-            if (byte(i) < 0x80 || byte(i) > 0xBF)
-                return 0;
-        return lead.length;
-    }
-    return 0;
-}
-
-// One byte that cannot be shown as it is: \n, \t, \r, \\ or \xNN.
-std::string escaped(unsigned char c)
-{
-    if (c == '\n')
-        return "\\n";
-    if (c == '\t')
-        return "\\t";
-    if (c == '\r')
-        return "\\r";
-    if (c == '\\')
-        return "\\\\";
-    const char* digits = "0123456789abcdef";
-    return std::string("\\x") + digits[c >> 4] + digits[c & 15];
-}
-
-// value with control characters and bytes that are not UTF-8 escaped, cut
-// after limit characters; cut tells whether anything was left out.
-std::string escaped_text(const std::string& value, std::size_t limit, bool& cut)
-{
-    std::string shown;
-    std::size_t at = 0;
-    for (std::size_t count = 0; at < value.size() && count < limit; count++) {
-        const auto c = static_cast<unsigned char>(value[at]);
-        const std::size_t length = c < 0x80 ? 1 : utf8_length(value, at);
-        if (c < 0x20 || c == 0x7f || c == '\\' || length == 0) {
-            shown += escaped(c);
-            at++;
-        } else {
-            shown.append(value, at, length);
-            at += length;
-        }
-    }
-    cut = at < value.size();
-    return shown;
-}
-
-// The value between quotes for an error line, escaped and cut after
-// kShownCharacters characters.
-std::string quoted(const std::string& value)
-{
-    bool cut = false;
-    const std::string shown = escaped_text(value, kShownCharacters, cut);
-    return "'" + shown + (cut ? "...'" : "'");
-}
-
-// The digits of a whole number up to max, or nothing.
-std::optional<std::uint64_t> parse_number(const std::string& text, std::uint64_t max)
-{
-    if (text.empty() || text.size() > 20)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > max)
-            return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<std::int32_t> parse_ranged(const std::string& text, std::int32_t low, std::int32_t high)
 {
-    auto value = parse_number(text, static_cast<std::uint64_t>(high));
-    if (!value || *value < static_cast<std::uint64_t>(low))
+    const auto value = cli::parse_whole(text, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high));
+    if (!value)
         return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }
@@ -170,7 +76,7 @@ private:
     void take(const std::string& arg)
     {
         if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
-            error_ = "unexpected argument " + quoted(arg) + " (see --help)";
+            error_ = "unexpected argument " + cli::quoted(arg) + " (see --help)";
             return;
         }
         std::string name = arg;
@@ -187,10 +93,10 @@ private:
         if (name == "--transparent") {
             if (inline_value)
                 error_ = "--transparent takes no value";
-            else if (options_.quality.transparent)
+            else if (options_.quality.settings.transparent)
                 error_ = "--transparent given twice";
             else
-                options_.quality.transparent = true;
+                options_.quality.settings.transparent = true;
             return;
         }
         if (name == "--help") {
@@ -202,7 +108,7 @@ private:
         }
         const char* wants = expectation(name);
         if (!wants) {
-            error_ = "unknown option " + quoted(name) + " (see --help)";
+            error_ = "unknown option " + cli::quoted(name) + " (see --help)";
             return;
         }
         if (!seen_.insert(name).second) {
@@ -211,15 +117,15 @@ private:
         }
         std::optional<std::string> value = inline_value;
         if (!value && name == "--quality" && (next_ == args_.size() || args_[next_].rfind("--", 0) == 0))
-            value = std::to_string(kDefaultQuality); // --quality alone: the default budget
+            value = std::to_string(kDefaultSamplesPerPixel); // --quality alone: the default
         if (!value && next_ < args_.size())
             value = args_[next_++];
         if (!value) {
-            error_ = name + " needs a value: " + wants;
+            error_ = cli::missing_value(name, wants);
             return;
         }
         if (!store(name, *value))
-            error_ = name + " takes " + wants + ", not " + quoted(*value);
+            error_ = cli::bad_value(name, wants, *value);
     }
 
     // What each valued option takes, as the error messages say it.
@@ -254,6 +160,8 @@ private:
             return store_ranged(value, 0, kMaxImages - 1, options_.first);
         if (name == "--scale")
             return store_ranged(value, 1, kMaxScale, options_.scale);
+        if (name == "--quality" && options_.mode == Mode::render)
+            options_.mode = Mode::quality;
         if (quality_expectation(name))
             return store_quality_option(name, value, options_.quality);
         if (value.empty())
@@ -270,7 +178,7 @@ private:
 
     bool store_seed(const std::string& value)
     {
-        auto seed = parse_number(value, 0xFFFFFFFFu);
+        const auto seed = cli::parse_whole(value, 0, 0xFFFFFFFFu);
         if (!seed)
             return false;
         options_.seed = static_cast<std::uint32_t>(*seed);
@@ -319,7 +227,7 @@ private:
             error_ = "--first " + std::to_string(options_.first) + " leaves nothing to write: it must be below --images ("
                      + std::to_string(options_.images) + ")";
         if (error_.empty())
-            error_ = quality_combination_error(seen_, options_.quality.transparent, palettes);
+            error_ = quality_combination_error(seen_, options_.quality.settings.transparent, palettes);
     }
 
     const std::vector<std::string>& args_;
@@ -330,12 +238,6 @@ private:
 };
 
 }  // namespace
-
-std::string printable(const std::string& text)
-{
-    bool cut = false;
-    return escaped_text(text, std::string::npos, cut);
-}
 
 ParseResult parse_options(const std::vector<std::string>& args)
 {

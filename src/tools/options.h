@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "quality_options.h"
+#include "quality_flags.h"
 
 namespace velk::render {
 
-enum class Mode { render, palettes, help };
+enum class Mode { render, quality, palettes, help };
 
 struct Options {
     Mode mode = Mode::render;
@@ -22,7 +22,7 @@ struct Options {
     std::string out_dir = ".";
     std::string palettes_file;     // Mode::palettes only
     std::int32_t scale = 1;        // Mode::palettes only: each cell is scale × scale
-    QualityOptions quality;        // --quality and the options that go with it
+    QualityFlags quality;          // --quality and the options that go with it (Mode::quality)
 };
 
 // Either the options, or a one-line message naming the bad option.
@@ -37,10 +37,6 @@ constexpr std::int32_t kMaxScale = 16;
 
 // Parses the arguments after the program name. Pure: reads no clock, no files.
 ParseResult parse_options(const std::vector<std::string>& args);
-
-// text as it may reach a terminal: control characters and bytes that are not
-// UTF-8 escaped (\n, \x1b, ...), as the bad values in option errors are.
-std::string printable(const std::string& text);
 
 // The text --help prints.
 const char* usage_text();

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "options.h"
+#include "printable.h"
 
 namespace velk::render {
 
@@ -88,7 +88,7 @@ void Progress::finish(const std::string& what)
     const RunTimes times{std::chrono::duration<double>(drawing_ - started_).count(),
                          std::chrono::duration<double>(writing_ - drawing_).count(),
                          std::chrono::duration<double>(now - writing_).count()};
-    std::fprintf(stream_, "%svelkflame-render: %s %s\n", live_ ? "\r\033[K" : "", printable(what).c_str(),
+    std::fprintf(stream_, "%svelkflame-render: %s %s\n", live_ ? "\r\033[K" : "", cli::printable(what).c_str(),
                  times_text(times, skipped_, total_).c_str());
 }
 

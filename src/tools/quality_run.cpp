@@ -37,31 +37,42 @@ std::string mib(std::uint64_t bytes)
     return std::to_string((bytes + kMib - 1) / kMib) + " MiB";
 }
 
+// The copy of an image that the writer compresses while the next
+// accumulates, in bytes: none when only one image is written.
+std::uint64_t copy_bytes(const Options& options)
+{
+    const std::uint64_t pixels = std::uint64_t(options.width) * std::uint64_t(options.height);
+    return options.images - options.first > 1 ? pixels * sizeof(std::uint32_t) : 0;
+}
+
 // The one-line refusal of a render over the limit, naming what costs the
 // memory, or "".
-std::string memory_error(const Options& options, std::int32_t threads)
+std::string memory_error(const Options& options)
 {
-    const QualityMemory memory = quality_memory(options.width, options.height, options.quality, threads);
-    if (memory.total() <= options.quality.max_memory_mib * kMib)
+    const AccumulationSettings& settings = options.quality.settings;
+    const QualityMemory memory = quality_memory(options.width, options.height, settings);
+    const std::uint64_t total = quality_run_bytes(options);
+    if (total <= options.quality.max_memory_mib * kMib)
         return "";
     return "--quality at " + std::to_string(options.width) + "x" + std::to_string(options.height) + " needs "
-           + mib(memory.total()) + ", over the limit of " + std::to_string(options.quality.max_memory_mib)
+           + mib(total) + ", over the limit of " + std::to_string(options.quality.max_memory_mib)
            + " MiB (raise it with --max-memory): " + mib(memory.histogram) + " of histogram (--supersample "
-           + std::to_string(options.quality.supersample) + "), " + mib(memory.bins) + " of hits waiting for it, "
+           + std::to_string(settings.supersample) + "), " + mib(memory.bins) + " of hits waiting for it, "
            + mib(memory.thread_buffers) + " for " + std::to_string(memory.threads)
-           + (memory.threads == 1 ? " thread" : " threads") + " (--threads), " + mib(memory.rest) + " of images";
+           + (memory.threads == 1 ? " thread" : " threads") + " (--threads), "
+           + mib(memory.image + copy_bytes(options)) + " of images";
 }
 
 // The renderer, its buffers allocated. Throws OutOfMemory naming the render.
 std::unique_ptr<QualityRenderer> start_renderer(const Options& options)
 {
-    const std::uint64_t bytes = quality_memory_bytes(options.width, options.height, options.quality,
-                                                     quality_threads(options.quality));
+    const AccumulationSettings& settings = options.quality.settings;
+    const std::uint64_t bytes = quality_memory(options.width, options.height, settings).total();
     const std::string what = "the --quality render's buffers at " + std::to_string(options.width) + "x"
                              + std::to_string(options.height) + " with --supersample "
-                             + std::to_string(options.quality.supersample);
+                             + std::to_string(settings.supersample);
     return allocating(what, bytes, [&] {
-        return std::make_unique<QualityRenderer>(options.width, options.height, options.quality);
+        return std::make_unique<QualityRenderer>(options.width, options.height, settings);
     });
 }
 
@@ -84,7 +95,7 @@ PngCompression image_compression(const Options& options)
     constexpr std::int32_t kMostRuns = 8;
     PngCompression compression;
     compression.parts = std::clamp(options.height / kRunRows, 1, kMostRuns);
-    compression.threads = quality_threads(options.quality);
+    compression.threads = options.quality.settings.threads;
     return compression;
 }
 
@@ -119,7 +130,7 @@ std::future<FlameSnapshot> passes_beside(FlameSequence& sequence)
 FlameSnapshot first_flame(std::unique_ptr<QualityRenderer>& renderer, FlameSequence& sequence, Progress& progress,
                           const Options& options)
 {
-    if (quality_threads(options.quality) == 1) {
+    if (options.quality.settings.threads == 1) {
         renderer = start_renderer(options);
         skip_images(sequence, progress, options.first);
         return next_flame(sequence);
@@ -184,9 +195,16 @@ void hand_over(ImageWriter& writer, const std::string& name, const std::vector<s
 
 }  // namespace
 
-int render_quality(const Options& options, std::chrono::steady_clock::time_point started)
+std::uint64_t quality_run_bytes(const Options& options)
 {
-    const std::string refusal = memory_error(options, quality_threads(options.quality));
+    return quality_memory(options.width, options.height, options.quality.settings).total() + copy_bytes(options);
+}
+
+int render_quality(const Options& asked, std::chrono::steady_clock::time_point started)
+{
+    Options options = asked;
+    options.quality.settings.threads = resolve_threads(asked.quality.settings.threads);
+    const std::string refusal = memory_error(options);
     if (!refusal.empty()) {
         std::fprintf(stderr, "velkflame-render: %s\n", refusal.c_str());
         return kExitUsage;
@@ -196,7 +214,8 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     const auto sequence = start_sequence(options.width, options.height, run.seed(), 0);
     std::vector<std::uint32_t> copy = run.count() > 1 ? image_copy(options) : std::vector<std::uint32_t>{};
     std::unique_ptr<QualityRenderer> renderer; // outlives the writer, which may still be reading its pixels
-    ImageWriter writer(options.width, options.height, options.quality.transparent, 1, image_compression(options));
+    ImageWriter writer(options.width, options.height, options.quality.settings.transparent, 1,
+                       image_compression(options));
     Progress progress(stderr, ::isatty(STDERR_FILENO) == 1, options.first, run.count(), started);
     FlameSnapshot flame = first_flame(renderer, *sequence, progress, options);
     for (std::int32_t i = options.first; i < options.images; i++) {
@@ -209,7 +228,7 @@ int render_quality(const Options& options, std::chrono::steady_clock::time_point
     }
     writer.finish();
     progress.image_done(writer.written());
-    progress.finish(run.summary(" at --quality " + std::to_string(options.quality.samples)));
+    progress.finish(run.summary(" at --quality " + std::to_string(options.quality.settings.samples_per_pixel)));
     return 0;
 }
 

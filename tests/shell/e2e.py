@@ -413,7 +413,7 @@ NO_DISPLAY = [
     ("standalone", "", "velkflame: no X display: DISPLAY is not set"),
     ("hosted", "", "velkflame: no X display: DISPLAY is not set"),
     ("standalone", ":65000", 'velkflame: cannot open the X display ":65000"'),
-    ("hosted", "\x1b:65000", 'velkflame: cannot open the X display "\\x1B:65000"'),
+    ("hosted", "\x1b:65000", 'velkflame: cannot open the X display "\\x1b:65000"'),
 ]
 
 
@@ -504,7 +504,7 @@ NOT_AN_ID, NO_WINDOW = "is not a window id", "names no window"
 BAD_IDS = [  # (value, as the line shows it, what the line says)
     ("abc", "abc", NOT_AN_ID), ("", "", NOT_AN_ID), ("0x", "0x", NOT_AN_ID), ("12z", "12z", NOT_AN_ID),
     ("-5", "-5", NOT_AN_ID), (" 5", " 5", NOT_AN_ID), ("99999999999", "99999999999", NOT_AN_ID),
-    ("0x100000000", "0x100000000", NOT_AN_ID), ("1\n2", "1\\x0A2", NOT_AN_ID),
+    ("0x100000000", "0x100000000", NOT_AN_ID), ("1\n2", "1\\n2", NOT_AN_ID),
     ("0x3fffff0", "0x3fffff0", NO_WINDOW), ("4294967295", "4294967295", NO_WINDOW),
 ]
 

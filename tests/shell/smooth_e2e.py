@@ -8,6 +8,7 @@ Exits 0 when the case holds, 1 when it does not, 77 when Xvfb or the X tools
 are missing (1 under CI, where they must be installed).
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -158,7 +159,7 @@ def case_options(args):
             program = Program(args.program, environment, *options)
             check(program.exit_code(10) == 1, f"exit code 1 for {options}")
             lines = program.proc.stderr.read().splitlines()
-            check(len(lines) == 1 and lines[0].startswith(f"velkflame: {name} takes "), f"one line for {options}: {lines!r}")
+            check(len(lines) == 1 and lines[0].startswith(f"velkflame: {name} "), f"one line for {options}: {lines!r}")
     hosted_env[e2e.HOST_VARIABLE] = "abc"
     program = Program(args.program, hosted_env, "--smoth", "-root", "--root", "/s")
     check(program.exit_code(10) == 1, "exit code 1 for the bad window id")
@@ -168,8 +169,76 @@ def case_options(args):
           f"a warning for each unknown argument, then the window id's line: {lines!r}")
 
 
+def case_texts(args):
+    """--help prints the usage and --version the version, exit 0, before any
+    window opens: standalone and hosted, whatever else the line holds."""
+    display = Display(24)
+    try:
+        hosted_env = dict(display.env)
+        hosted_env[e2e.HOST_VARIABLE] = display.root_id()
+        for environment in (display.env, hosted_env):
+            for options, first in ((["--help"], "Usage: velkflame [OPTION]..."),
+                                   (["--smooth", "--seed", "x", "--help"], "Usage: velkflame [OPTION]..."),
+                                   (["--version"], "velkflame "), (["--root", "--version"], "velkflame ")):
+                program = Program(args.program, environment, *options)
+                try:
+                    check(program.exit_code(10) == 0, f"exit code 0 for {options}")
+                    out, err = program.proc.stdout.read(), program.proc.stderr.read()
+                    check(out.startswith(first), f"{first!r} first for {options}: {out[:80]!r}")
+                    check(err == "", f"nothing on standard error for {options}: {err!r}")
+                finally:
+                    program.stop()
+                check(e2e.lit_pixels(display.screenshot()[2]) == 0, f"nothing drawn for {options}")
+        usage = subprocess.run([args.program, "--help"], capture_output=True, text=True, timeout=10).stdout
+        for part in ("--smooth", "--density", "--max-memory", "--hold", "--seed", "--version", "XSCREENSAVER_WINDOW",
+                     "Exit status"):
+            check(part in usage, f"the usage names {part}")
+    finally:
+        display.close()
+
+
+# The smooth saver hosted on a 1920x1080 screen, its memory limited three ways
+# (the prlimit of a process's address space, or --max-memory); the line it
+# must print, in a pattern. What fits in 244 or 100 MiB depends on the cores
+# (each thread has buffers of its own): fewer cells a pixel on a few, the
+# plain flames on many.
+FALLBACK = r"(drawing them with [41] histogram cells? a pixel instead of 9|drawing the plain flames instead)$"
+MEMORY_LIMITS = [
+    (["prlimit", f"--as={250000 * 1024}"], [], FALLBACK),
+    ([], ["--max-memory", "100"], FALLBACK),
+    ([], ["--max-memory", "1"], r"drawing the plain flames instead$"),
+]
+
+
+def case_memory(args):
+    """With less memory than its histogram needs, the smooth saver says so in
+    one line and draws with fewer cells a pixel, or the plain flames; it does
+    not abort, and SIGTERM ends it as usual."""
+    for prefix, options, says in MEMORY_LIMITS:
+        limit = " ".join(prefix + options)
+        display = Display(24, 1920, 1080)
+        env = dict(display.env)
+        env[e2e.HOST_VARIABLE] = display.root_id()
+        command = prefix + [args.program, "--smooth", "--seed", "7", "--density", "5", *options]
+        program = Program(command[0], env, *command[1:])
+        try:
+            def drawn():
+                program.check_running()
+                return e2e.lit_pixels(display.screenshot()[2]) >= 100
+            wait_for(drawn, f"flames drawn under {limit}", 30)
+            program.proc.send_signal(signal.SIGTERM)
+            code = program.exit_code(e2e.HOLD_CUT)
+            check(code == 0, f"exit code 0 after SIGTERM under {limit}, not {code}")
+            lines = program.proc.stderr.read().splitlines()
+            check(len(lines) == 1 and lines[0].startswith("velkflame: smooth flames at 1920x1080 need ")
+                  and re.search(says, lines[0]), f"one line saying {says!r} under {limit}: {lines!r}")
+        finally:
+            program.stop()
+            display.close()
+
+
 CASES = {"standalone": case_standalone, "held_bytes": case_held_bytes, "hosted_signals": case_hosted_signals,
-         "options": case_options}
+         "options": case_options, "texts": case_texts, "memory": case_memory}
 
 
 def main():

@@ -1,6 +1,6 @@
 # The screen saver's logic on a fake platform, the queue the platform layers
-# share, the SDL layer's event translation and icon decoding, the host's
-# window id, and the program end to end on Xvfb.
+# share, the SDL layer's event translation and icon decoding, and the program
+# end to end on Xvfb.
 add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/fake_platform.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/mainwindow_test.cpp
@@ -10,15 +10,17 @@ add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/sdl_events_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/icon_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/back_buffer_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/shell/window_id_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/visual_pixels_test.cpp
 )
 target_link_libraries(shell_tests PRIVATE velkflame_sdl GTest::gtest_main)
 gtest_discover_tests(shell_tests)
 
-# The saver's command line.
-add_executable(saver_options_tests ${CMAKE_CURRENT_SOURCE_DIR}/shell/saver_options_test.cpp)
-target_link_libraries(saver_options_tests PRIVATE velkflame_smooth_shell GTest::gtest_main)
+# The saver's command line, and the weighing of its smooth mode's memory.
+add_executable(saver_options_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/saver_options_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/smooth_memory_test.cpp
+)
+target_link_libraries(saver_options_tests PRIVATE velkflame_smooth_shell velkflame_posix GTest::gtest_main)
 gtest_discover_tests(saver_options_tests)
 
 # End to end: the real program on Xvfb, one server per case.
@@ -44,7 +46,7 @@ foreach(case runs key click sigterm signals offset depth16 depth8 box_signal nod
 endforeach()
 
 # Smooth mode end to end; the held images against velkflame-render --quality.
-foreach(case standalone held_bytes hosted_signals options)
+foreach(case standalone held_bytes hosted_signals options texts memory)
   add_test(NAME shell_smooth_e2e_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/smooth_e2e.py ${case}
                    $<TARGET_FILE:velkflame> $<TARGET_FILE:velkflame-render>

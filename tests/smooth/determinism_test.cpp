@@ -59,8 +59,8 @@ FlameSnapshot no_variation_packed()
 void expect_the_same_bytes_everywhere(const FlameSnapshot& flame)
 {
     const int walkers = plan_walk(flame, Grid{64, 48}).walkers;
-    render::QualityOptions quality;
-    quality.samples = 700; // 64 × 48 × 700: three chunks, the last one partial
+    render::AccumulationSettings quality;
+    quality.samples_per_pixel = 700; // 64 × 48 × 700: three chunks, the last one partial
     static_assert(700ull * 64 * 48 > 2 * render::kChunkSamples, "several chunks");
     for (bool transparent : {false, true}) {
         quality.transparent = transparent;

@@ -60,9 +60,12 @@ TEST(QualityProgram, EachImageIsTheOneRenderedAlone)
 TEST(QualityProgram, RefusesTooLargeARequestBeforeStarting)
 {
     const std::pair<Strings, std::string> cases[] = {
-        // Two threads' chunk buffers are part of the figure, whatever the machine's cores.
+        // Two threads' chunk buffers are part of the figure, whatever the machine's
+        // cores; one image is written, so no copy of it.
         {{"--quality", "--size", "16384x16384", "--supersample", "8", "--threads", "2"},
-         "needs 169116 MiB, over the limit of 4096 MiB"},
+         "needs 167068 MiB, over the limit of 4096 MiB"},
+        {{"--quality", "--size", "16384x16384", "--supersample", "8", "--threads", "2", "--images", "2"},
+         "needs 168092 MiB, over the limit of 4096 MiB"},
         {{"--quality", "--size", "3840x2160", "--max-memory", "500"}, "over the limit of 500 MiB"},
         {{"--quality", "--size", "64x48", "--max-memory", "1"}, "--max-memory"},
         {{"--quality", "--size", "64x48", "--max-memory", "1", "--threads", "1"}, " for 1 thread (--threads), "},

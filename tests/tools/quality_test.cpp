@@ -193,8 +193,8 @@ TEST(QualityExposure, PutsTheMedianAtTheKneeAndTheTopAtFullLight)
 TEST(QualityCalibration, OneCellFlameTakesItsBudgetAndLightsItsPixelByHand)
 {
     const FlameSnapshot dot = one_point_flame();
-    QualityOptions quality;
-    quality.samples = 50000;
+    AccumulationSettings quality;
+    quality.samples_per_pixel = 50000;
     for (std::int32_t threads : {1, 2}) {
         quality.threads = threads;
         QualityRenderer renderer(5, 5, quality);
@@ -312,8 +312,8 @@ TEST(QualityHistogram, FullCellGivesTheSameImageOnAnyThreadCount)
     for (int i = 0; i < 100; i++)
         flame.table[i] = i < 50 ? 0 : 1;
     flame.view = DRECT{-1, 1, -1, 1};
-    QualityOptions quality;
-    quality.samples = 1100000; // 4 × 4 pixels: 17.6 million samples, over the cap
+    AccumulationSettings quality;
+    quality.samples_per_pixel = 1100000; // 4 × 4 pixels: 17.6 million samples, over the cap
     quality.supersample = 1;
     std::vector<std::uint32_t> images[3];
     Cell cells[3];
@@ -333,28 +333,29 @@ TEST(QualityHistogram, FullCellGivesTheSameImageOnAnyThreadCount)
     }
 }
 
-TEST(QualityOptions, ParsesTheQualityOptions)
+TEST(QualityFlags, ParsesTheQualityOptions)
 {
     ParseResult bare = parse_options({"--quality", "--seed", "3"});
     ASSERT_EQ(bare.error, "");
-    EXPECT_EQ(bare.options.quality.samples, kDefaultQuality);
-    EXPECT_EQ(parse_options({"--quality"}).options.quality.samples, kDefaultQuality);
+    EXPECT_EQ(bare.options.mode, Mode::quality);
+    EXPECT_EQ(bare.options.quality.settings.samples_per_pixel, kDefaultSamplesPerPixel);
+    EXPECT_EQ(parse_options({"--quality"}).options.quality.settings.samples_per_pixel, kDefaultSamplesPerPixel);
 
     ParseResult full = parse_options({"--quality=250", "--supersample", "2", "--gamma", "1.8", "--brightness=3",
                                       "--vibrancy", "0.5", "--transparent", "--threads", "3", "--max-memory", "100"});
     ASSERT_EQ(full.error, "");
-    const QualityOptions& q = full.options.quality;
-    EXPECT_EQ(q.samples, 250);
+    const AccumulationSettings& q = full.options.quality.settings;
+    EXPECT_EQ(q.samples_per_pixel, 250);
     EXPECT_EQ(q.supersample, 2);
     EXPECT_EQ(q.gamma, 1.8);
     EXPECT_EQ(q.brightness, 3.0);
     EXPECT_EQ(q.vibrancy, 0.5);
     EXPECT_TRUE(q.transparent);
     EXPECT_EQ(q.threads, 3);
-    EXPECT_EQ(q.max_memory_mib, 100u);
+    EXPECT_EQ(full.options.quality.max_memory_mib, 100u);
 }
 
-TEST(QualityOptions, RefusesBadValuesNamingTheOption)
+TEST(QualityFlags, RefusesBadValuesNamingTheOption)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--quality", "0"}, "--quality takes samples per pixel, 1 to 100000, not '0'"},
@@ -408,8 +409,8 @@ std::vector<Drawn> draw_sequence(bool quality)
 {
     fresh_engine();
     FlameSequence sequence(64, 48, 38);
-    QualityOptions options;
-    options.samples = 8;
+    AccumulationSettings options;
+    options.samples_per_pixel = 8;
     options.threads = 2;
     QualityRenderer renderer(64, 48, options);
     std::vector<Drawn> drawn;
@@ -447,8 +448,8 @@ TEST(QualitySequence, FlameOutsideItsViewGivesAnEmptyImage)
     sequence.next();
     FlameSnapshot flame = snapshot_flame();
     flame.view = DRECT{100, 101, 100, 101};
-    QualityOptions options;
-    options.samples = 4;
+    AccumulationSettings options;
+    options.samples_per_pixel = 4;
     options.threads = 2;
     options.transparent = true;
     QualityRenderer renderer(16, 12, options);
@@ -542,8 +543,8 @@ TEST(QualityGrowth, GrowsInStepsToTheWholeRender)
     for (int i = 0; i < 5; i++)
         sequence.next();
     const FlameSnapshot spiral = snapshot_flame();
-    QualityOptions quality;
-    quality.samples = 700; // 64 × 48 pixels: 2.15 million samples, three chunks
+    AccumulationSettings quality;
+    quality.samples_per_pixel = 700; // 64 × 48 pixels: 2.15 million samples, three chunks
     for (std::int32_t threads : {1, 3}) {
         quality.threads = threads;
         QualityRenderer whole(64, 48, quality);
@@ -554,7 +555,7 @@ TEST(QualityGrowth, GrowsInStepsToTheWholeRender)
         EXPECT_EQ(grown(steps, spiral, 4, 2), expected) << threads << " threads, again";
     }
     const FlameSnapshot dot = one_point_flame();
-    quality.samples = 1100000; // 4 × 4 pixels: the centre cell fills up with the 16th chunk
+    quality.samples_per_pixel = 1100000; // 4 × 4 pixels: the centre cell fills up with the 16th chunk
     quality.supersample = 1;
     quality.threads = 1;
     QualityRenderer one(4, 4, quality);
@@ -576,8 +577,8 @@ TEST(QualityFilter, BlocksOfRowsGiveTheImageFilteredWhole)
     sequence.next();
     const FlameSnapshot flame = snapshot_flame();
     for (const std::int32_t threads : {1, 2, 3}) {
-        QualityOptions options;
-        options.samples = 20;
+        AccumulationSettings options;
+        options.samples_per_pixel = 20;
         options.supersample = 2;
         options.threads = threads;
         QualityRenderer renderer(kWidth, kHeight, options);

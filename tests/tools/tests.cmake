@@ -52,3 +52,9 @@ target_link_libraries(quality_tests PRIVATE velkflame_render_core PNG::PNG ZLIB:
 target_compile_definitions(quality_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>")
 add_dependencies(quality_tests velkflame-render)
 gtest_discover_tests(quality_tests)
+
+# The memory figures the documents state, against the programs' computation.
+add_executable(memory_figures_tests ${CMAKE_CURRENT_SOURCE_DIR}/tools/memory_figures_test.cpp)
+target_link_libraries(memory_figures_tests PRIVATE velkflame_render_core velkflame_smooth_shell GTest::gtest_main)
+target_compile_definitions(memory_figures_tests PRIVATE VELK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(memory_figures_tests)

@@ -1,37 +1,56 @@
-// The screen saver's command line.
+// The screen saver's command line and its usage text.
 #include "saver_options.h"
 
-#include <cstdlib>
-
-#include "quality_options.h"
+#include "errors.h"
+#include "numbers.h"
 
 namespace velk {
 
 namespace {
 
+constexpr const char* kUsage =
+    "Usage: velkflame [OPTION]...\n"
+    "Draw an endless sequence of fractal flames: full screen in a window of its own,\n"
+    "or inside the window a screen-saver host names in XSCREENSAVER_WINDOW.\n"
+    "\n"
+    "  --smooth        draw each image accumulated, tone-mapped and filtered as it\n"
+    "                  grows, as velkflame-render --quality draws it\n"
+    "  --density Q     the smooth images' samples per pixel, 1 to 100000 (default 100)\n"
+    "  --max-memory M  let smooth mode take at most M MiB, 1 to 1048576 (default: the\n"
+    "                  memory available); above it the histogram has fewer cells a\n"
+    "                  pixel, or the plain flames are drawn, with a line saying so\n"
+    "  --hold SECONDS  how long each finished image stays, 0 to 3600 (default 5)\n"
+    "  --seed N        start the sequence from seed N, 0 to 4294967295\n"
+    "                  (default: the current calendar time in seconds)\n"
+    "  --root, -root   passed by the hosts; changes nothing\n"
+    "  --help          print this text\n"
+    "  --version       print the version\n"
+    "\n"
+    "Standalone it covers the screen; any key but Enter, a click or moving the mouse\n"
+    "ends it. Under a host (xscreensaver, xsecurelock) it draws into the window\n"
+    "XSCREENSAVER_WINDOW names, and SIGTERM, SIGINT, SIGHUP or the window's end\n"
+    "ends it. Other arguments are left alone, each with a warning.\n"
+    "\n"
+    "Exit status: 0 when ended by input or a signal, and when it cannot start (a\n"
+    "line says why); 1 for a bad option value, a bad XSCREENSAVER_WINDOW, a lost X\n"
+    "server, or memory or threads that run out.\n";
+
 struct WholeOption {
     const char* name;
+    std::uint64_t low;
     std::uint64_t high;
     const char* expects;
 };
 
 constexpr WholeOption kWholes[] = {
-    {"--seed", 4294967295u, "an integer 0 to 4294967295"},
-    {"--hold", 3600, "whole seconds 0 to 3600"},
-    {"--density", render::kMaxQuality, "samples per pixel, 1 to 100000"},
+    {"--seed", 0, 4294967295u, "an integer 0 to 4294967295"},
+    {"--hold", 0, 3600, "whole seconds 0 to 3600"},
+    {"--density", 1, render::kMaxSamplesPerPixel, "samples per pixel, 1 to 100000"},
+    {"--max-memory", 1, render::kMaxMemoryMib, "mebibytes, 1 to 1048576"},
 };
 
 // Arguments a host may pass that mean nothing here.
 constexpr const char* kHostArguments[] = {"-root", "--root"};
-
-// Plain decimal digits, within low to high; false otherwise.
-bool parse_whole(const std::string& text, std::uint64_t low, std::uint64_t high, std::uint64_t& value)
-{
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::strtoull(text.c_str(), nullptr, 10);
-    return value >= low && value <= high;
-}
 
 void store(const std::string& name, std::uint64_t value, SaverOptions& options)
 {
@@ -40,8 +59,10 @@ void store(const std::string& name, std::uint64_t value, SaverOptions& options)
         options.seed = static_cast<std::uint32_t>(value);
     } else if (name == "--hold") {
         options.hold_seconds = static_cast<std::uint32_t>(value);
+    } else if (name == "--density") {
+        options.samples_per_pixel = static_cast<std::int32_t>(value);
     } else {
-        options.density = static_cast<std::int32_t>(value);
+        options.max_memory_mib = value;
     }
 }
 
@@ -61,24 +82,37 @@ bool host_argument(const std::string& arg)
     return false;
 }
 
+// The request of a --help or --version among args, if any: the first wins.
+SaverRequest text_request(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--help")
+            return SaverRequest::help;
+        if (arg == "--version")
+            return SaverRequest::version;
+    }
+    return SaverRequest::run;
+}
+
 }  // namespace
 
 SaverCommandLine parse_saver_options(const std::vector<std::string>& args)
 {
     SaverCommandLine line;
-    for (std::size_t i = 0; i < args.size() && line.bad_option.empty(); i++) {
+    line.request = text_request(args);
+    if (line.request != SaverRequest::run)
+        return line;
+    for (std::size_t i = 0; i < args.size() && line.error.empty(); i++) {
         const std::string& arg = args[i];
         if (arg == "--smooth") {
             line.options.smooth = true;
         } else if (const WholeOption* option = whole_option(arg)) {
-            std::uint64_t value = 0;
-            const std::uint64_t low = arg == "--density" ? 1 : 0;
-            if (i + 1 < args.size() && parse_whole(args[i + 1], low, option->high, value)) {
-                store(arg, value, line.options);
+            if (i + 1 == args.size()) {
+                line.error = cli::missing_value(arg, option->expects);
+            } else if (const auto value = cli::parse_whole(args[i + 1], option->low, option->high)) {
+                store(arg, *value, line.options);
             } else {
-                line.bad_option = arg;
-                line.expects = option->expects;
-                line.bad_value = i + 1 < args.size() ? &args[i + 1] : nullptr;
+                line.error = cli::bad_value(arg, option->expects, args[i + 1]);
             }
             i++;
         } else if (!host_argument(arg)) {
@@ -86,6 +120,11 @@ SaverCommandLine parse_saver_options(const std::vector<std::string>& args)
         }
     }
     return line;
+}
+
+const char* saver_usage()
+{
+    return kUsage;
 }
 
 }  // namespace velk

@@ -1,11 +1,14 @@
-// The screen saver's command line: smooth mode, the seed, the hold and the
-// smooth budget. Arguments it does not know are left alone (a host may pass
-// its own), each with a warning.
+// The screen saver's command line: smooth mode, the seed, the hold, the
+// smooth images' samples per pixel and memory, --help and --version.
+// Arguments it does not know are left alone (a host may pass its own), each
+// with a warning.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "accumulation_settings.h"
 
 namespace velk {
 
@@ -14,18 +17,25 @@ struct SaverOptions {
     bool fixed_seed = false;        // --seed given; otherwise the calendar time seeds the sequence
     std::uint32_t seed = 0;
     std::uint32_t hold_seconds = 5; // --hold: how long each finished image stays
-    std::int32_t density = 100;     // --density: the smooth budget in samples per pixel
+    std::int32_t samples_per_pixel = render::kDefaultSamplesPerPixel; // --density
+    std::uint64_t max_memory_mib = 0; // --max-memory: 0 for no limit but the memory available
 };
+
+// What the command line asks for: the saver, or a text instead of it.
+enum class SaverRequest { run, help, version };
 
 struct SaverCommandLine {
     SaverOptions options;
-    std::string bad_option;           // the first option with a bad or missing value, or ""
-    const char* expects = nullptr;    // what bad_option takes, as the error says it
-    const std::string* bad_value = nullptr; // its value, nullptr if none was given
+    SaverRequest request = SaverRequest::run;
+    std::string error;                // the first bad or missing value's one-line error, or ""
     std::vector<std::string> unknown; // the arguments not known, in order
 };
 
-// Reads the arguments after the program's name; the result points into args.
+// Reads the arguments after the program's name. --help or --version anywhere
+// asks for its text, whatever else is there.
 SaverCommandLine parse_saver_options(const std::vector<std::string>& args);
+
+// The text --help prints.
+const char* saver_usage();
 
 }  // namespace velk

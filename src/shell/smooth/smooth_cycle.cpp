@@ -1,6 +1,6 @@
 // The smooth image cycle. The plain passes of each image still run, into a
 // window nobody sees: they choose the flame and move the sequence on, so
-// image K smooth is the flame of image K plain. The budget is added in steps
+// image K smooth is the flame of image K plain. The samples are added in steps
 // of about kStep, each developed and shown; however it is cut, the
 // finished image is the one velkflame-render --quality writes.
 #include "smooth_cycle.h"
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 namespace velk {
@@ -23,15 +25,25 @@ constexpr std::chrono::milliseconds kStep{50};
 
 using Clock = std::chrono::steady_clock;
 
+std::string mib(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMib = std::uint64_t{1} << 20;
+    return std::to_string((bytes + kMib - 1) / kMib) + " MiB";
+}
+
 }  // namespace
 
-SmoothCycle::SmoothCycle(std::int32_t density)
+SmoothCycle::SmoothCycle(std::int32_t samples_per_pixel, std::uint64_t memory_limit)
+    : asked_supersample_(settings_.supersample), memory_limit_(memory_limit)
 {
-    quality_.samples = density;
+    settings_.samples_per_pixel = samples_per_pixel;
+    settings_.threads = render::resolve_threads(0);
 }
 
 std::int32_t SmoothCycle::operator()(Platform& platform)
 {
+    if (!fits(xres, yres))
+        return programdriver(platform);
     if (firstimage)
         seed_ = start_sequence(platform);
     if (!growing_ && !chosen_)
@@ -48,6 +60,37 @@ std::int32_t SmoothCycle::operator()(Platform& platform)
     return 0;
 }
 
+// Whether smooth images of width × height fit in the memory limit. A size not
+// weighed before is weighed once: the asked histogram, a smaller one, or
+// none (the plain flames from then on), with one line on standard error
+// when it is not the asked one.
+bool SmoothCycle::fits(std::int32_t width, std::int32_t height)
+{
+    if (plain_ || (width == weighed_width_ && height == weighed_height_))
+        return !plain_;
+    weighed_width_ = width;
+    weighed_height_ = height;
+    render::AccumulationSettings asked = settings_;
+    asked.supersample = asked_supersample_;
+    settings_.supersample = affordable_supersample(width, height, asked, memory_limit_);
+    if (settings_.supersample == asked_supersample_)
+        return true;
+    const std::string need = "velkflame: smooth flames at " + std::to_string(width) + "x" + std::to_string(height)
+                             + " need " + mib(smooth_bytes(width, height, asked)) + ", more than the "
+                             + std::to_string(memory_limit_ >> 20) + " MiB they may take: ";
+    if (settings_.supersample > 0) {
+        const std::int32_t cells = settings_.supersample * settings_.supersample;
+        std::fprintf(stderr, "%sdrawing them with %d histogram cell%s a pixel instead of %d\n", need.c_str(), cells,
+                     cells == 1 ? "" : "s", asked_supersample_ * asked_supersample_);
+        return true;
+    }
+    std::fprintf(stderr, "%sdrawing the plain flames instead\n", need.c_str());
+    plain_ = true;
+    renderer_.reset();
+    scratch_.reset();
+    return false;
+}
+
 // The image's 25 plain passes, drawn where nobody sees them. If the window
 // has a new size and the renderer more than one thread, the renderer for it
 // is made, and its histogram touched on another core meanwhile and on both
@@ -55,7 +98,7 @@ std::int32_t SmoothCycle::operator()(Platform& platform)
 // system's pages.
 void SmoothCycle::choose_flame(Platform& platform)
 {
-    if ((renderer_ && width_ == xres && height_ == yres) || render::quality_threads(quality_) == 1) {
+    if ((renderer_ && width_ == xres && height_ == yres) || settings_.threads == 1) {
         run_passes(platform);
         return;
     }
@@ -96,7 +139,7 @@ void SmoothCycle::start_image(Platform& platform)
 void SmoothCycle::make_renderer(std::int32_t width, std::int32_t height)
 {
     renderer_.reset();
-    renderer_ = std::make_unique<render::QualityRenderer>(width, height, quality_);
+    renderer_ = std::make_unique<render::QualityRenderer>(width, height, settings_);
     width_ = width;
     height_ = height;
 }
@@ -108,7 +151,7 @@ void SmoothCycle::make_renderer(std::int32_t width, std::int32_t height)
 // request waits for one batch of chunks at most.
 void SmoothCycle::grow(Platform& platform)
 {
-    const auto threads = static_cast<std::uint64_t>(render::quality_threads(quality_));
+    const auto threads = static_cast<std::uint64_t>(settings_.threads);
     Clock::time_point before = Clock::now();
     const Clock::time_point deadline = before + (first_step_ ? std::chrono::milliseconds(0) : kStep);
     Clock::duration batch{};

@@ -1,6 +1,8 @@
 // The screen saver's smooth mode: each image is the flame of the plain
 // image of the same index, accumulated at the window's size on every core and
-// shown as it grows, until it has its budget; then it holds, using nothing.
+// shown as it grows, until it has its samples; then it holds, using nothing.
+// Where its histogram would take more than the memory it may, the histogram
+// has fewer cells a pixel, or the plain flames are drawn instead.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +11,16 @@
 #include "flame_sampler.h"
 #include "memory_window.h"
 #include "quality_render.h"
+#include "smooth_memory.h"
 #include "velkflamess.h"
 
 namespace velk {
 
 class SmoothCycle {
 public:
-    // Images of density samples per pixel, at the default tone settings.
-    explicit SmoothCycle(std::int32_t density);
+    // Images of samples_per_pixel samples per pixel, at the default tone
+    // settings, taking at most memory_limit bytes.
+    explicit SmoothCycle(std::int32_t samples_per_pixel, std::uint64_t memory_limit = kNoMemoryLimit);
 
     // The idle step: the next growth step of the current image (its first
     // step starts it), with the start-up on the first call; once the image is
@@ -27,6 +31,7 @@ public:
     const render::QualityRenderer* renderer() const { return renderer_.get(); }
 
 private:
+    bool fits(std::int32_t width, std::int32_t height);
     void choose_flame(Platform& platform);
     void run_passes(Platform& platform);
     // A renderer for width × height, in place of any other.
@@ -35,7 +40,12 @@ private:
     void grow(Platform& platform);
     void show(Platform& platform, const std::vector<std::uint32_t>& pixels);
 
-    render::QualityOptions quality_;
+    render::AccumulationSettings settings_; // its threads resolved once
+    std::int32_t asked_supersample_;
+    std::uint64_t memory_limit_;
+    std::int32_t weighed_width_ = 0;        // the size last weighed against the limit
+    std::int32_t weighed_height_ = 0;
+    bool plain_ = false;                    // the plain flames, as smooth ones do not fit
     std::unique_ptr<render::QualityRenderer> renderer_;
     std::unique_ptr<MemoryWindow> scratch_; // where the plain passes draw, unseen
     std::int32_t width_ = 0;                // the renderer's and scratch's size

@@ -102,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE void velk_run(int seed_given, std::uint32_t seed, int point
     velk::cycle_settings.fixed_seed = seed_given != 0;
     velk::cycle_settings.seed = seed;
     if (smooth != 0) {
-        auto cycle = std::make_shared<velk::SmoothCycle>(velk::SaverOptions{}.density);
+        auto cycle = std::make_shared<velk::SmoothCycle>(velk::SaverOptions{}.samples_per_pixel);
         idle_step = [cycle](velk::Platform& on) { return (*cycle)(on); };
     }
     platform = new WebPlatform();

@@ -14,7 +14,7 @@
 namespace {
 
 using velk::render::FlameSequence;
-using velk::render::QualityOptions;
+using velk::render::AccumulationSettings;
 using velk::render::QualityRenderer;
 
 // Chunks accumulated between two progress reports: about a tenth of a second.
@@ -26,12 +26,12 @@ EM_JS(void, worker_progress, (const char* stage, double done, double total), {
     Module.velkProgress(UTF8ToString(stage), done, total);
 });
 
-QualityOptions one_thread(std::int32_t quality)
+AccumulationSettings one_thread(std::int32_t quality)
 {
-    QualityOptions options;
-    options.samples = quality;
-    options.threads = 1;
-    return options;
+    AccumulationSettings settings;
+    settings.samples_per_pixel = quality;
+    settings.threads = 1;
+    return settings;
 }
 
 // 0x00RRGGBB as the bytes R, G, B, 255 that a canvas takes.
@@ -75,14 +75,15 @@ void render_quality(std::uint32_t seed, std::uint32_t image, std::int32_t width,
 
 extern "C" {
 
-// The bytes a wallpaper of width × height at this quality needs at its peak.
+// The bytes a wallpaper of width × height at this quality needs at its peak:
+// the sequence's two windows and the result, and the renderer's own.
 EMSCRIPTEN_KEEPALIVE double velk_wallpaper_bytes(std::int32_t width, std::int32_t height, std::int32_t quality)
 {
     const std::uint64_t sequence = 2 * std::uint64_t(width) * std::uint64_t(height) * sizeof(std::uint32_t);
     const std::uint64_t out = std::uint64_t(width) * std::uint64_t(height) * sizeof(std::uint32_t);
     if (quality <= 0)
         return double(sequence + out);
-    return double(velk::render::quality_memory_bytes(width, height, one_thread(quality), 1) + sequence + out);
+    return double(velk::render::quality_memory(width, height, one_thread(quality)).total() + sequence + out);
 }
 
 // Renders image `image` of seed at width × height: with --quality at

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host_platform.h"
+#include "printable.h"
 
 namespace velk::failure_cause {
 
@@ -19,7 +19,7 @@ std::string no_display()
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0')
         return "no X display: DISPLAY is not set";
-    return "cannot open the X display \"" + printable(name) + "\"";
+    return "cannot open the X display \"" + cli::printable(name, cli::kShownCharacters) + "\"";
 }
 
 void note(const std::string& why)

@@ -18,8 +18,6 @@ namespace velk {
 
 namespace {
 
-constexpr std::size_t kShownCharacters = 60;
-
 // Set when the server reports the host's window gone: by its destroy event, or
 // by an error from a request that named it.
 bool window_gone;
@@ -39,61 +37,7 @@ int on_x_io_error(Display*)
     std::_Exit(1);
 }
 
-bool is_decimal(const char* text)
-{
-    for (const char* c = text; *c != '\0'; c++) {
-        if (*c < '0' || *c > '9')
-            return false;
-    }
-    return *text != '\0';
-}
-
-bool is_hex(const char* text)
-{
-    for (const char* c = text; *c != '\0'; c++) {
-        const bool digit = (*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F');
-        if (!digit)
-            return false;
-    }
-    return *text != '\0';
-}
-
 }  // namespace
-
-// Leading zeros do not count towards the length: a host may pad the id.
-bool parse_window_id(const char* text, unsigned long& id)
-{
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = hex ? text + 2 : text;
-    if (!(hex ? is_hex(digits) : is_decimal(digits)))
-        return false;
-    while (digits[0] == '0' && digits[1] != '\0')
-        digits++;
-    if (std::strlen(digits) > 10)
-        return false;
-    const unsigned long long value = std::strtoull(digits, nullptr, hex ? 16 : 10);
-    id = static_cast<unsigned long>(value);
-    return value != 0 && value <= 0xFFFFFFFFull;
-}
-
-std::string printable(const char* text)
-{
-    std::string shown;
-    std::size_t count = 0;
-    for (const char* c = text; *c != '\0'; c++, count++) {
-        if (count == kShownCharacters)
-            return shown + "...";
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            shown += *c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
 
 HostPlatform::HostPlatform(unsigned long window) : window_(window)
 {

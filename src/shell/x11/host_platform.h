@@ -16,14 +16,6 @@ namespace velk {
 // The window named by the host's variable XSCREENSAVER_WINDOW.
 constexpr char kHostWindowVariable[] = "XSCREENSAVER_WINDOW";
 
-// Reads a window id written in decimal or as 0x hex; false for anything else
-// (empty, signs, spaces, other bases, trailing characters, zero, above 32 bits).
-bool parse_window_id(const char* text, unsigned long& id);
-
-// text as it can go on one line of a message: at most about 60 characters,
-// quote, backslash and bytes outside printable ASCII as \xNN escapes.
-std::string printable(const char* text);
-
 // Implements the host's window as the screen, its back buffer, its events and
 // the hold; the queue of posted messages, the default processing and the
 // clock are QueuedPlatform's.

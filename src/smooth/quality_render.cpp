@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "preview_develop.h"
@@ -21,15 +24,35 @@ namespace velk::render {
 
 namespace {
 
-// Runs work(0) to work(count − 1), each on its own thread.
+// Runs work(0) to work(count − 1), each on its own thread. What one of them
+// throws (memory that runs out), or the failure to start a thread, comes out
+// here once every thread started has ended.
 void in_parallel(std::int32_t count, const std::function<void(std::int32_t)>& work)
 {
+    std::exception_ptr failure;
+    std::mutex failure_lock;
+    const auto guarded = [&](std::int32_t i) {
+        try {
+            work(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failure_lock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
     std::vector<std::thread> helpers;
-    for (std::int32_t i = 1; i < count; i++)
-        helpers.emplace_back(work, i);
-    work(0);
+    try {
+        for (std::int32_t i = 1; i < count; i++)
+            helpers.emplace_back(guarded, i);
+        guarded(0);
+    } catch (const std::system_error&) {
+        const std::lock_guard<std::mutex> hold(failure_lock);
+        failure = std::current_exception();
+    }
     for (std::thread& helper : helpers)
         helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // Rows first to last − 1 of `rows`, the share of part `part` of `parts`.

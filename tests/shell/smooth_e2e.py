@@ -75,7 +75,7 @@ def case_standalone(args):
 
 
 def render_quality(args, width, height, images):
-    """velkflame-render's --quality images of the same seed and budget, as PPM pixels."""
+    """velkflame-render's --quality images of the same seed and samples per pixel, as PPM pixels."""
     out = tempfile.mkdtemp()
     try:
         subprocess.run([args.render, "--seed", SEED, "--size", f"{width}x{height}", "--images", str(images),
@@ -92,7 +92,7 @@ def render_quality(args, width, height, images):
 
 def case_held_bytes(args):
     """Hosted: images 0 and 1 come to be, pixel for pixel, what
-    velkflame-render --quality writes for the same seed, size and budget, and
+    velkflame-render --quality writes for the same seed, size and samples per pixel, and
     stay so until the next image begins."""
     expected = render_quality(args, 320, 240, 2)
     display = Display(24)
@@ -121,8 +121,8 @@ def case_hosted_signals(args):
         for during in ("growth", "hold"):
             env = dict(display.env)
             env[e2e.HOST_VARIABLE] = display.root_id()
-            budget = "100000" if during == "growth" else DENSITY
-            program = Program(args.program, env, "--smooth", "--seed", SEED, "--density", budget)
+            density = "100000" if during == "growth" else DENSITY
+            program = Program(args.program, env, "--smooth", "--seed", SEED, "--density", density)
             try:
                 if during == "growth":
                     wait_for(lambda: e2e.lit_pixels(display.screenshot()[2]) >= 100, "a first shape", 15)

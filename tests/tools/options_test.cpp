@@ -43,6 +43,10 @@ TEST(RenderOptions, AcceptsGoodCommandLines)
         {{"--seed", "1", "--help"}, with([](Options& o) { o.mode = Mode::help; o.seed_given = true; o.seed = 1; })},
         {{"--images", "5", "--first", "4"}, with([](Options& o) { o.images = 5; o.first = 4; })},
         {{"--first=0"}, Options{}},
+        // leading zeros mean nothing, however many
+        {{"--images", "000000000100", "--size", "0000000001920x0000000001080"},
+         with([](Options& o) { o.images = 100; })},
+        {{"--seed", std::string(200, '0') + "7"}, with([](Options& o) { o.seed_given = true; o.seed = 7; })},
     };
     for (const Good& c : cases) {
         std::string line = ::testing::PrintToString(c.args);

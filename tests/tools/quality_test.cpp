@@ -188,9 +188,9 @@ TEST(QualityExposure, PutsTheMedianAtTheKneeAndTheTopAtFullLight)
 // gives the centre cell the weight w² of the pixel, w = 1 / (1 + 2 (e^−1/4.5
 // + e^−4/4.5 + e^−9/4.5 + e^−16/4.5)) = 0.266560, and the pixel's strongest
 // channel is m · (a' w²)^(1/2.5) = (9 w²)^0.4 = 0.836243 whatever m: 213.
-// Every sample of the budget is counted, no more: 50000 × 25 is one whole
+// Every sample asked for is counted, no more: 50000 × 25 is one whole
 // chunk and a short one.
-TEST(QualityCalibration, OneCellFlameTakesItsBudgetAndLightsItsPixelByHand)
+TEST(QualityCalibration, OneCellFlameTakesItsSamplesAndLightsItsPixelByHand)
 {
     const FlameSnapshot dot = one_point_flame();
     AccumulationSettings quality;
@@ -340,6 +340,8 @@ TEST(QualityFlags, ParsesTheQualityOptions)
     EXPECT_EQ(bare.options.mode, Mode::quality);
     EXPECT_EQ(bare.options.quality.settings.samples_per_pixel, kDefaultSamplesPerPixel);
     EXPECT_EQ(parse_options({"--quality"}).options.quality.settings.samples_per_pixel, kDefaultSamplesPerPixel);
+    EXPECT_EQ(parse_options({"--quality", "000000000100"}).options.quality.settings.samples_per_pixel, 100);
+    EXPECT_EQ(parse_options({"--quality", "--supersample", "0002"}).options.quality.settings.supersample, 2);
 
     ParseResult full = parse_options({"--quality=250", "--supersample", "2", "--gamma", "1.8", "--brightness=3",
                                       "--vibrancy", "0.5", "--transparent", "--threads", "3", "--max-memory", "100"});
@@ -532,7 +534,7 @@ std::vector<std::uint32_t> grown(QualityRenderer& renderer, const FlameSnapshot&
     return renderer.develop();
 }
 
-// However the budget is cut into steps, and with developments in between, the
+// However the samples are cut into steps, and with developments in between, the
 // grown image is the whole render's, byte for byte: on one thread, on three
 // (the last chunk a short one), and when a cell fills up partway through,
 // where the growth must start again in order.

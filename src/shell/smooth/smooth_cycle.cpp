@@ -105,7 +105,12 @@ void SmoothCycle::choose_flame(Platform& platform)
     make_renderer(xres, yres);
     std::atomic<std::int64_t> next_block{0};
     std::thread helper([&] { renderer_->touch_blocks(next_block); });
-    run_passes(platform);
+    try {
+        run_passes(platform);
+    } catch (...) { // memory for the scratch window ran out: the helper ends before the program
+        helper.join();
+        throw;
+    }
     renderer_->touch_blocks(next_block);
     helper.join();
 }

@@ -7,12 +7,27 @@
 
 namespace velk::cli {
 
-std::string bad_value(const std::string& name, const char* expects, const std::string& value)
+std::string whole_range(const std::string& what, std::uint64_t low, std::uint64_t high)
+{
+    return what + " " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+std::string decimal_range(const std::string& what, double low, double high)
+{
+    const auto shown = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    return what + " " + shown(low) + " to " + shown(high);
+}
+
+std::string bad_value(const std::string& name, const std::string& expects, const std::string& value)
 {
     return name + " takes " + expects + ", not " + quoted(value);
 }
 
-std::string missing_value(const std::string& name, const char* expects)
+std::string missing_value(const std::string& name, const std::string& expects)
 {
     return name + " needs a value: " + expects;
 }

@@ -1,15 +1,23 @@
 // The one-line error form both programs use: "program: what is wrong".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace velk::cli {
 
+// "WHAT LOW to HIGH": what a whole-number option takes, from its limits.
+std::string whole_range(const std::string& what, std::uint64_t low, std::uint64_t high);
+
+// "WHAT LOW to HIGH" for a decimal option, each end as short as it is exact
+// enough (0.1, 10).
+std::string decimal_range(const std::string& what, double low, double high);
+
 // "NAME takes EXPECTS, not 'VALUE'", the value quoted().
-std::string bad_value(const std::string& name, const char* expects, const std::string& value);
+std::string bad_value(const std::string& name, const std::string& expects, const std::string& value);
 
 // "NAME needs a value: EXPECTS".
-std::string missing_value(const std::string& name, const char* expects);
+std::string missing_value(const std::string& name, const std::string& expects);
 
 // Writes "PROGRAM: MESSAGE" as one line on standard error.
 void report(const char* program, const std::string& message);

@@ -106,8 +106,8 @@ private:
                 options_.mode = Mode::help;
             return;
         }
-        const char* wants = expectation(name);
-        if (!wants) {
+        const std::string wants = expectation(name);
+        if (wants.empty()) {
             error_ = "unknown option " + cli::quoted(name) + " (see --help)";
             return;
         }
@@ -128,23 +128,23 @@ private:
             error_ = cli::bad_value(name, wants, *value);
     }
 
-    // What each valued option takes, as the error messages say it.
-    static const char* expectation(const std::string& name)
+    // What each valued option takes, as the error messages say it, or "".
+    static std::string expectation(const std::string& name)
     {
         if (name == "--seed")
-            return "an integer 0 to 4294967295";
+            return cli::whole_range("an integer", 0, 0xFFFFFFFFu);
         if (name == "--size")
-            return "WIDTHxHEIGHT, each 1 to 16384 (e.g. 1920x1080)";
+            return cli::whole_range("WIDTHxHEIGHT, each", 1, kMaxSide) + " (e.g. 1920x1080)";
         if (name == "--images")
-            return "a count 1 to 100000";
+            return cli::whole_range("a count", 1, kMaxImages);
         if (name == "--first")
-            return "an image index 0 to 99999";
+            return cli::whole_range("an image index", 0, kMaxImages - 1);
         if (name == "--out")
             return "a directory";
         if (name == "--palettes")
             return "a file name";
         if (name == "--scale")
-            return "an integer 1 to 16";
+            return cli::whole_range("an integer", 1, kMaxScale);
         return quality_expectation(name);
     }
 
@@ -162,7 +162,7 @@ private:
             return store_ranged(value, 1, kMaxScale, options_.scale);
         if (name == "--quality" && options_.mode == Mode::render)
             options_.mode = Mode::quality;
-        if (quality_expectation(name))
+        if (!quality_expectation(name).empty())
             return store_quality_option(name, value, options_.quality);
         if (value.empty())
             return false;

@@ -1,6 +1,7 @@
 // Parsing of the --quality options.
 #include "quality_flags.h"
 
+#include "errors.h"
 #include "numbers.h"
 
 namespace velk::render {
@@ -11,26 +12,26 @@ struct DecimalOption {
     const char* name;
     DecimalRange range;
     double AccumulationSettings::*field;
-    const char* expects;
+    const char* what; // what it takes, before its range
 };
 
 constexpr DecimalOption kDecimals[] = {
-    {"--gamma", kGammaRange, &AccumulationSettings::gamma, "a number 0.1 to 10"},
-    {"--brightness", kBrightnessRange, &AccumulationSettings::brightness, "a number 0.01 to 100"},
-    {"--vibrancy", kVibrancyRange, &AccumulationSettings::vibrancy, "a number 0 to 1"},
+    {"--gamma", kGammaRange, &AccumulationSettings::gamma, "a number"},
+    {"--brightness", kBrightnessRange, &AccumulationSettings::brightness, "a number"},
+    {"--vibrancy", kVibrancyRange, &AccumulationSettings::vibrancy, "a number"},
 };
 
 struct WholeOption {
     const char* name;
     std::uint64_t high;
-    const char* expects;
+    const char* what; // what it takes, before its range
 };
 
 constexpr WholeOption kWholes[] = {
-    {"--quality", kMaxSamplesPerPixel, "samples per pixel, 1 to 100000"},
-    {"--supersample", kMaxSupersample, "an integer 1 to 8"},
-    {"--threads", kMaxThreads, "an integer 1 to 256"},
-    {"--max-memory", kMaxMemoryMib, "mebibytes, 1 to 1048576"},
+    {"--quality", kMaxSamplesPerPixel, "samples per pixel,"},
+    {"--supersample", kMaxSupersample, "an integer"},
+    {"--threads", kMaxThreads, "an integer"},
+    {"--max-memory", kMaxMemoryMib, "mebibytes,"},
 };
 
 void store_whole(const std::string& name, std::uint64_t value, QualityFlags& quality)
@@ -47,15 +48,15 @@ void store_whole(const std::string& name, std::uint64_t value, QualityFlags& qua
 
 }  // namespace
 
-const char* quality_expectation(const std::string& name)
+std::string quality_expectation(const std::string& name)
 {
     for (const DecimalOption& decimal : kDecimals)
         if (name == decimal.name)
-            return decimal.expects;
+            return cli::decimal_range(decimal.what, decimal.range.low, decimal.range.high);
     for (const WholeOption& whole : kWholes)
         if (name == whole.name)
-            return whole.expects;
-    return nullptr;
+            return cli::whole_range(whole.what, 1, whole.high);
+    return "";
 }
 
 bool store_quality_option(const std::string& name, const std::string& value, QualityFlags& quality)

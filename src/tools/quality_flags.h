@@ -16,9 +16,9 @@ struct QualityFlags {
     std::uint64_t max_memory_mib = 4096;
 };
 
-// What a valued quality option takes, as the error messages say it, or
-// nullptr if name is not one.
-const char* quality_expectation(const std::string& name);
+// What a valued quality option takes, as the error messages say it, or ""
+// if name is not one.
+std::string quality_expectation(const std::string& name);
 
 // Stores the value of the valued quality option name; false if it is bad.
 bool store_quality_option(const std::string& name, const std::string& value, QualityFlags& quality);

@@ -50,6 +50,11 @@ TEST(CliErrors, OneLineNamingTheOptionAndWhatItTakes)
               "--seed takes an integer, not '" + std::string(60, '7') + "...'");
     EXPECT_EQ(bad_value("--seed", "an integer", "\x1b]0;x\a"), "--seed takes an integer, not '\\x1b]0;x\\x07'");
     EXPECT_EQ(missing_value("--seed", "an integer"), "--seed needs a value: an integer");
+    EXPECT_EQ(whole_range("samples per pixel,", 1, 100000), "samples per pixel, 1 to 100000");
+    EXPECT_EQ(whole_range("an integer", 0, 4294967295u), "an integer 0 to 4294967295");
+    EXPECT_EQ(decimal_range("a number", 0.1, 10), "a number 0.1 to 10");
+    EXPECT_EQ(decimal_range("a number", 0.01, 100), "a number 0.01 to 100");
+    EXPECT_EQ(decimal_range("a number", 0, 1), "a number 0 to 1");
 }
 
 }  // namespace

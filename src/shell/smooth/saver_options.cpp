@@ -35,18 +35,20 @@ constexpr const char* kUsage =
     "line says why); 1 for a bad option value, a bad XSCREENSAVER_WINDOW, a lost X\n"
     "server, or memory or threads that run out.\n";
 
+constexpr std::uint64_t kMaxHoldSeconds = 3600;
+
 struct WholeOption {
     const char* name;
     std::uint64_t low;
     std::uint64_t high;
-    const char* expects;
+    const char* what; // what it takes, before its range
 };
 
 constexpr WholeOption kWholes[] = {
-    {"--seed", 0, 4294967295u, "an integer 0 to 4294967295"},
-    {"--hold", 0, 3600, "whole seconds 0 to 3600"},
-    {"--density", 1, render::kMaxSamplesPerPixel, "samples per pixel, 1 to 100000"},
-    {"--max-memory", 1, render::kMaxMemoryMib, "mebibytes, 1 to 1048576"},
+    {"--seed", 0, 4294967295u, "an integer"},
+    {"--hold", 0, kMaxHoldSeconds, "whole seconds"},
+    {"--density", 1, render::kMaxSamplesPerPixel, "samples per pixel,"},
+    {"--max-memory", 1, render::kMaxMemoryMib, "mebibytes,"},
 };
 
 // Arguments a host may pass that mean nothing here.
@@ -107,12 +109,13 @@ SaverCommandLine parse_saver_options(const std::vector<std::string>& args)
         if (arg == "--smooth") {
             line.options.smooth = true;
         } else if (const WholeOption* option = whole_option(arg)) {
+            const std::string expects = cli::whole_range(option->what, option->low, option->high);
             if (i + 1 == args.size()) {
-                line.error = cli::missing_value(arg, option->expects);
+                line.error = cli::missing_value(arg, expects);
             } else if (const auto value = cli::parse_whole(args[i + 1], option->low, option->high)) {
                 store(arg, *value, line.options);
             } else {
-                line.error = cli::bad_value(arg, option->expects, args[i + 1]);
+                line.error = cli::bad_value(arg, expects, args[i + 1]);
             }
             i++;
         } else if (!host_argument(arg)) {

@@ -31,6 +31,20 @@ std::string mib(std::uint64_t bytes)
     return std::to_string((bytes + kMib - 1) / kMib) + " MiB";
 }
 
+// The one line saying that smooth flames of width × height need `need`
+// bytes, more than `limit`, and what is drawn instead: `chosen` cells a pixel
+// along each side in place of `asked`, or for 0 the plain flames.
+void report_fallback(std::int32_t width, std::int32_t height, std::uint64_t need, std::uint64_t limit,
+                     std::int32_t asked, std::int32_t chosen)
+{
+    const std::string fallback = chosen == 0 ? "drawing the plain flames instead"
+                                             : "drawing them with " + std::to_string(chosen * chosen)
+                                                   + (chosen == 1 ? " histogram cell" : " histogram cells")
+                                                   + " a pixel instead of " + std::to_string(asked * asked);
+    std::fprintf(stderr, "velkflame: smooth flames at %dx%d need %s, more than the %llu MiB they may take: %s\n", width,
+                 height, mib(need).c_str(), static_cast<unsigned long long>(limit >> 20), fallback.c_str());
+}
+
 }  // namespace
 
 SmoothCycle::SmoothCycle(std::int32_t samples_per_pixel, std::uint64_t memory_limit)
@@ -75,20 +89,14 @@ bool SmoothCycle::fits(std::int32_t width, std::int32_t height)
     settings_.supersample = affordable_supersample(width, height, asked, memory_limit_);
     if (settings_.supersample == asked_supersample_)
         return true;
-    const std::string need = "velkflame: smooth flames at " + std::to_string(width) + "x" + std::to_string(height)
-                             + " need " + mib(smooth_bytes(width, height, asked)) + ", more than the "
-                             + std::to_string(memory_limit_ >> 20) + " MiB they may take: ";
-    if (settings_.supersample > 0) {
-        const std::int32_t cells = settings_.supersample * settings_.supersample;
-        std::fprintf(stderr, "%sdrawing them with %d histogram cell%s a pixel instead of %d\n", need.c_str(), cells,
-                     cells == 1 ? "" : "s", asked_supersample_ * asked_supersample_);
-        return true;
+    report_fallback(width, height, smooth_bytes(width, height, asked), memory_limit_, asked_supersample_,
+                    settings_.supersample);
+    plain_ = settings_.supersample == 0;
+    if (plain_) {
+        renderer_.reset();
+        scratch_.reset();
     }
-    std::fprintf(stderr, "%sdrawing the plain flames instead\n", need.c_str());
-    plain_ = true;
-    renderer_.reset();
-    scratch_.reset();
-    return false;
+    return !plain_;
 }
 
 // The image's 25 plain passes, drawn where nobody sees them. If the window

@@ -38,8 +38,8 @@ double walk_seconds(const velk::FlameSnapshot& flame, std::uint32_t seed, std::u
 }
 
 double accumulate_seconds(std::unique_ptr<QualityRenderer>& renderer, const velk::FlameSnapshot& flame,
-                          std::uint32_t seed, std::uint32_t image, bool cold, const velk::render::AccumulationSettings& quality,
-                          Size size)
+                          std::uint32_t seed, std::uint32_t image, bool cold,
+                          const velk::render::AccumulationSettings& quality, Size size)
 {
     if (cold)
         renderer = std::make_unique<QualityRenderer>(size.width, size.height, quality);

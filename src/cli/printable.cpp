@@ -27,7 +27,9 @@ constexpr Lead kLeads[] = {
 // The length of the printable multi-byte UTF-8 character at text[at], or 0.
 std::size_t utf8_length(const std::string& text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
     for (const Lead& lead : kLeads) {
         if (byte(0) < lead.first || byte(0) > lead.last)
             continue;

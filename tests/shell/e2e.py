@@ -798,7 +798,7 @@ def first_still(display, program, seconds):
     return last, since
 
 
-# The smooth saver on a budget that finishes an image of this screen in a moment.
+# The smooth saver with few enough samples per pixel to finish an image of this screen in a moment.
 SMOOTH = ["--smooth", "--density", "40"]
 
 # The saver's options, the input sent once the hold has begun, and whether it

@@ -79,7 +79,7 @@ int fail(const std::string& message)
 {
     if (::isatty(STDERR_FILENO) == 1)
         std::fputs("\r\033[K", stderr);
-    std::fprintf(stderr, "velkflame-render: %s\n", velk::cli::printable(message).c_str());
+    velk::cli::report("velkflame-render", velk::cli::printable(message));
     return kExitFailed;
 }
 

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "errors.h"
 #include "image_run.h"
 #include "interrupt.h"
 #include "out_of_memory.h"
@@ -206,7 +207,7 @@ int render_quality(const Options& asked, std::chrono::steady_clock::time_point s
     options.quality.settings.threads = resolve_threads(asked.quality.settings.threads);
     const std::string refusal = memory_error(options);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "velkflame-render: %s\n", refusal.c_str());
+        cli::report("velkflame-render", refusal);
         return kExitUsage;
     }
     const ImageRun run(options);

@@ -37,8 +37,8 @@ export function serve(folder = webDir) {
 }
 
 // A headless chromium of our own, with a profile that is thrown away; its
-// window is width × height CSS pixels at one device pixel each.
-export async function launch({ width = 640, height = 480 } = {}) {
+// window is width × height CSS pixels at `scale` device pixels each way.
+export async function launch({ width = 640, height = 480, scale = 1 } = {}) {
   required(browserPath, 'chromium (bash scripts/deps.sh --web)');
   const profile = mkdtempSync(join(tmpdir(), 'velk-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -47,7 +47,7 @@ export async function launch({ width = 640, height = 480 } = {}) {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: { width, height },
-    deviceScaleFactor: 1,
+    deviceScaleFactor: scale,
   });
   return {
     context,

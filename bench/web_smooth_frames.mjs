@@ -5,30 +5,17 @@
 //
 //   node bench/web_smooth_frames.mjs [WIDTH HEIGHT [SECONDS]]   (default 1920 1080 20; needs build-web/)
 import { readFileSync } from 'node:fs';
-import { launch, openPage, serve } from '../tests/web/harness.mjs';
+import { launch, openPage, recordFrames, serve } from '../tests/web/harness.mjs';
 
 const [width, height, seconds] = [Number(process.argv[2] ?? 1920), Number(process.argv[3] ?? 1080),
   Number(process.argv[4] ?? 20)];
 const sorted = (values) => [...values].sort((a, b) => a - b);
 const at = (values, share) => sorted(values)[Math.min(values.length - 1, Math.floor(share * values.length))];
 
-// In the page: every rAF callback's time, and every time the canvas was drawn.
-const recorder = () => {
-  window.frameTimes = [];
-  window.drawTimes = [];
-  const tick = (now) => { frameTimes.push(now); requestAnimationFrame(tick); };
-  requestAnimationFrame(tick);
-  const draw = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    drawTimes.push(performance.now());
-    return draw.apply(this, args);
-  };
-};
-
 async function measure(context, url, query) {
   const { page } = await openPage(context, url + query);
   await page.waitForSelector('body[data-state="overlay"]', { timeout: 60_000 });
-  await page.evaluate(recorder);
+  await page.evaluate(recordFrames);
   const start = await page.evaluate(() => performance.now());
   await page.keyboard.press('Space');
   await page.waitForFunction(() => document.body.dataset.holding === 'true', null, { timeout: seconds * 1000 })

@@ -1,8 +1,9 @@
 // The page around the screen saver: the start overlay, full screen, ?seed=N,
-// and the wallpaper panel. Every saver run gets a fresh module, so each one
-// starts as the program does: the preset first, then random flames. The page
-// reports where it is in data attributes on <body> (state, image, pass,
-// holding) and in window.velkStats (timings), for its tests and benchmark.
+// ?smooth=1, and the wallpaper panel. Every saver run gets a fresh module (and
+// in the smooth mode a fresh worker), so each one starts as the program does:
+// the preset first, then random flames. The page reports where it is in data
+// attributes on <body> (state, image, pass, holding) and in window.velkStats
+// (timings), for its tests and benchmark.
 'use strict';
 
 (() => {
@@ -11,16 +12,31 @@
   const canvas = document.getElementById('canvas');
   const overlay = document.getElementById('overlay');
   const hint = document.getElementById('hint');
+  const modeLine = document.getElementById('mode');
   const message = document.getElementById('message');
   const context = canvas.getContext('2d', { alpha: false });
 
-  // ?seed=N: plain decimal digits, 0 to 4294967295; null if absent.
-  function seedFromQuery(params) {
-    const text = params.get('seed');
-    if (text === null) return { seed: null };
-    if (!/^[0-9]{1,10}$/.test(text) || Number(text) > kMaxSeed)
-      return { error: `"?seed=${text}" is not a seed: give a whole number from 0 to ${kMaxSeed}, as in ?seed=42.` };
-    return { seed: Number(text) };
+  // The one value of a query parameter, null if absent; error set if it is given more than once.
+  function single(params, name, expected) {
+    const values = params.getAll(name);
+    if (values.length > 1)
+      return { error: `"?${values.map((value) => `${name}=${value}`).join('&')}" ${expected}: give it once.` };
+    return { text: values.length ? values[0] : null };
+  }
+
+  // ?seed=N: plain decimal digits, 0 to 4294967295; ?smooth=1 or 0. Every
+  // other value is refused with what the parameter takes.
+  function readQuery(params) {
+    const seedTakes = `is not a seed: give a whole number from 0 to ${kMaxSeed}, as in ?seed=42`;
+    const modeTakes = 'is not a mode: give ?smooth=1 for the smooth flames, or leave it out for the plain ones';
+    const seed = single(params, 'seed', seedTakes);
+    const smooth = single(params, 'smooth', modeTakes);
+    if (seed.error || smooth.error) return { error: seed.error ?? smooth.error };
+    if (seed.text !== null && (!/^[0-9]{1,10}$/.test(seed.text) || Number(seed.text) > kMaxSeed))
+      return { error: `"?seed=${seed.text}" ${seedTakes}.` };
+    if (smooth.text !== null && !/^[01]$/.test(smooth.text))
+      return { error: `"?smooth=${smooth.text}" ${modeTakes}.` };
+    return { seed: seed.text === null ? null : Number(seed.text), smooth: smooth.text === '1' };
   }
 
   function showMessage(text) {
@@ -32,13 +48,26 @@
     body.dataset.state = state;
   }
 
-  const params = new URLSearchParams(location.search);
-  const query = seedFromQuery(params);
-  const smooth = params.get('smooth') === '1'; // the smooth flames, accumulated as they grow
+  const query = readQuery(new URLSearchParams(location.search));
+  const smooth = query.smooth === true; // the smooth flames, accumulated as they grow
   window.velkStats = { passMs: [], startedAt: 0, runAt: 0, firstPixelAt: 0, runs: 0 };
 
-  // The hooks a saver module calls (see src/shell/web/web_platform.cpp).
-  function pageHooks() {
+  // The smooth mode's worker for one run and the newest image it has handed over.
+  function smoothWorker() {
+    const run = { worker: new Worker('smooth-worker.js'), newest: null, failed: false };
+    run.worker.onmessage = ({ data }) => {
+      if (data.type === 'image') {
+        run.newest = data;
+      } else if (!run.failed) {
+        run.failed = true;
+        showMessage(data.text);
+      }
+    };
+    return run;
+  }
+
+  // The hooks a saver module calls (see src/shell/web/web_platform.cpp and smooth_view.cpp).
+  function pageHooks(smoothRun) {
     return {
       deviceWidth: () => Math.max(1, Math.round(canvas.clientWidth * devicePixelRatio)),
       deviceHeight: () => Math.max(1, Math.round(canvas.clientHeight * devicePixelRatio)),
@@ -63,7 +92,26 @@
       messageBox(text, caption) {
         showMessage(`${caption}: ${text}`);
       },
+      smoothBegin(seed, width, height) {
+        smoothRun.worker.postMessage({ type: 'begin', seed, width, height });
+      },
+      smoothGoOn() {
+        smoothRun.worker.postMessage({ type: 'go-on' });
+      },
+      // The newest image's index, -1 if none has come since the last take, -2 if the worker failed.
+      smoothWaiting() {
+        if (smoothRun.failed) return -2;
+        return smoothRun.newest ? smoothRun.newest.image : -1;
+      },
+      // Copies the newest image into the module's memory; true if it is complete.
+      smoothTake(into) {
+        const { pixels, complete } = smoothRun.newest;
+        smoothRun.newest = null;
+        into.set(new Uint32Array(pixels, 0, Math.min(into.length, pixels.byteLength / 4)));
+        return complete;
+      },
       ended() {
+        smoothRun?.worker.terminate();
         if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         canvas.style.cursor = '';
         overlay.hidden = false;
@@ -75,7 +123,7 @@
   let ready = null; // the next run's module, made while the overlay shows
 
   function prepare() {
-    ready = createVelkSaver({ velkPage: pageHooks() });
+    ready = createVelkSaver({ velkPage: pageHooks(smooth ? smoothWorker() : null) });
     ready.then(() => setState('overlay'));
   }
 
@@ -89,6 +137,7 @@
     velkStats.passMs = [];
     velkStats.runs++;
     overlay.hidden = true;
+    message.hidden = true;
     try {
       await document.documentElement.requestFullscreen({ navigationUI: 'hide' });
     } catch (refused) {
@@ -117,16 +166,19 @@
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
-  // The wallpaper panel: image K of a seed with --quality, rendered in a worker.
+  // The wallpaper panel: image K of a seed with --quality, rendered in a
+  // worker. One render at a time: a new one, Cancel and Close end the one
+  // before by terminating its worker, and only the render that is current
+  // may touch the panel.
   const panel = document.getElementById('panel');
   const form = document.getElementById('wallpaper-form');
   const field = (id) => document.getElementById(id);
   const progress = field('wp-progress');
   const status = field('wp-status');
   const download = field('wp-download');
+  const cancel = field('wp-cancel');
   const preview = field('wp-preview');
-  let worker = null;
-  let started = 0;
+  let current = null; // { job, worker } of the render under way
 
   function openPanel() {
     if (!field('wp-width').value) field('wp-width').value = Math.round(screen.width * devicePixelRatio);
@@ -138,6 +190,22 @@
   function wallpaperState(state, text) {
     panel.dataset.wallpaper = state;
     status.textContent = text;
+  }
+
+  // Ends the current render, if any, leaving the panel's state to the caller.
+  function stopRender() {
+    if (!current) return false;
+    current.worker.terminate();
+    current = null;
+    cancel.hidden = true;
+    return true;
+  }
+
+  function cancelRender() {
+    if (!stopRender()) return;
+    progress.max = 1;
+    progress.value = 0;
+    wallpaperState('cancelled', 'Cancelled.');
   }
 
   function onProgress({ stage, done, total }) {
@@ -155,17 +223,19 @@
     }
   }
 
-  async function onDone({ pixels, width, height, ms }) {
+  async function onDone(render, { pixels, width, height, ms }) {
     const full = document.createElement('canvas');
     full.width = width;
     full.height = height;
     full.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    const blob = await new Promise((resolve) => full.toBlob(resolve, 'image/png'));
+    if (render !== current) return; // cancelled or replaced meanwhile
+    stopRender();
     preview.height = Math.max(1, Math.round(preview.width * height / width));
     preview.getContext('2d').drawImage(full, 0, 0, preview.width, preview.height);
-    const blob = await new Promise((resolve) => full.toBlob(resolve, 'image/png'));
     if (download.href) URL.revokeObjectURL(download.href);
     download.href = URL.createObjectURL(blob);
-    download.download = `velkflame-seed${form.dataset.seed}-image${form.dataset.image}-${width}x${height}.png`;
+    download.download = `velkflame-seed${render.job.seed}-image${render.job.image}-${width}x${height}.png`;
     download.hidden = false;
     progress.max = 1;
     progress.value = 1;
@@ -173,34 +243,43 @@
     wallpaperState('done', `Rendered ${width}×${height} in ${(ms / 1000).toFixed(1)} s.`);
   }
 
-  function onWorker({ data }) {
-    if (data.type === 'progress') onProgress(data);
-    else if (data.type === 'done') onDone(data);
-    else wallpaperState(data.type, data.text); // refused, failed
+  function onWorker(render, data) {
+    if (render !== current) return;
+    if (data.type === 'progress') {
+      onProgress(data);
+    } else if (data.type === 'done') {
+      onDone(render, data);
+    } else { // refused, failed
+      stopRender();
+      wallpaperState(data.type, data.text);
+    }
   }
 
-  function render(event) {
+  function startRender(event) {
     event.preventDefault();
+    stopRender();
     const value = (id) => Number(field(id).value);
     const job = { seed: value('wp-seed'), image: value('wp-image'), width: value('wp-width'),
                   height: value('wp-height'), quality: value('wp-quality') };
-    form.dataset.seed = job.seed;
-    form.dataset.image = job.image;
-    if (!worker) {
-      worker = new Worker('wallpaper-worker.js');
-      worker.onmessage = onWorker;
-    }
+    const render = { job, worker: new Worker('wallpaper-worker.js') };
+    render.worker.onmessage = ({ data }) => onWorker(render, data);
+    current = render;
     download.hidden = true;
+    cancel.hidden = false;
+    preview.getContext('2d').clearRect(0, 0, preview.width, preview.height);
     progress.max = 1;
     progress.value = 0;
-    started = performance.now();
     wallpaperState('rendering', 'Starting…');
-    worker.postMessage(job);
+    render.worker.postMessage(job);
   }
 
   field('open-panel').addEventListener('click', openPanel);
-  field('close-panel').addEventListener('click', () => { panel.hidden = true; });
-  form.addEventListener('submit', render);
+  cancel.addEventListener('click', cancelRender);
+  field('close-panel').addEventListener('click', () => {
+    cancelRender();
+    panel.hidden = true;
+  });
+  form.addEventListener('submit', startRender);
 
   if (query.error) {
     hint.hidden = true;
@@ -208,5 +287,8 @@
     setState('error');
     return;
   }
+  modeLine.textContent = smooth
+    ? 'Smooth flames: each image grows as it accumulates, then holds.'
+    : 'Plain flames, drawn in 25 passes each. Add ?smooth=1 for the smooth flames.';
   prepare();
 })();

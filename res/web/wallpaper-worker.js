@@ -4,10 +4,6 @@
 
 importScripts('velkflame-wallpaper.js');
 
-// What the module may use: a 32-bit page addresses 2 GiB, less the module's
-// own memory and some room to grow into.
-const kLimitMiB = 1900;
-
 // The engine's state is global and a sequence starts only from a fresh one, so
 // every render gets a module of its own, instantiated from one compiled copy.
 const compiled = WebAssembly.compileStreaming(fetch('velkflame-wallpaper.wasm'));
@@ -23,17 +19,18 @@ async function freshModule() {
   });
 }
 
-function refusal(job, bytes) {
+function refusal(job, bytes, limitMib) {
   const mib = Math.ceil(bytes / 2 ** 20);
-  return `A ${job.width}×${job.height} wallpaper needs about ${mib} MiB, more than the ${kLimitMiB} MiB `
+  return `A ${job.width}×${job.height} wallpaper needs about ${mib} MiB, more than the ${limitMib} MiB `
     + 'the browser gives this page: choose a smaller width and height.';
 }
 
 onmessage = async ({ data: job }) => {
   const module = await freshModule();
   const bytes = module._velk_wallpaper_bytes(job.width, job.height, job.quality);
-  if (bytes > kLimitMiB * 2 ** 20) {
-    postMessage({ type: 'refused', text: refusal(job, bytes) });
+  const limitMib = module._velk_memory_limit_mib();
+  if (bytes > limitMib * 2 ** 20) {
+    postMessage({ type: 'refused', text: refusal(job, bytes, limitMib) });
     return;
   }
   const start = performance.now();
@@ -43,6 +40,8 @@ onmessage = async ({ data: job }) => {
     const ms = performance.now() - start;
     postMessage({ type: 'done', pixels, width: job.width, height: job.height, ms }, [pixels]);
   } catch (error) {
-    postMessage({ type: 'failed', text: `The render stopped: ${error.message || error}. Try a smaller size.` });
+    // A C++ exception arrives as a bare number; here it is a failed allocation.
+    const why = typeof error === 'number' ? 'the browser gave it no more memory' : error.message;
+    postMessage({ type: 'failed', text: `The render stopped: ${why}. Try a smaller size.` });
   }
 };

@@ -58,12 +58,51 @@ export async function launch({ width = 640, height = 480, scale = 1 } = {}) {
   };
 }
 
-// Opens the page and collects its console errors and uncaught exceptions.
-export async function openPage(context, url) {
+// Opens the page, with init run before the page's own scripts if given, and
+// collects its console errors and uncaught exceptions.
+export async function openPage(context, url, init = null) {
   const page = await context.newPage();
   const errors = [];
   page.on('console', (entry) => { if (entry.type() === 'error') errors.push(entry.text()); });
   page.on('pageerror', (error) => errors.push(String(error)));
+  if (init) await page.addInitScript(init);
   await page.goto(url);
   return { page, errors };
+}
+
+// In the page, before its scripts: window.velkWorkers lists every Worker the
+// page makes as { url, terminated }.
+export function trackWorkers() {
+  const NativeWorker = window.Worker;
+  window.velkWorkers = [];
+  window.Worker = class extends NativeWorker {
+    constructor(url, options) {
+      super(url, options);
+      this.record = { url: String(url), terminated: false };
+      window.velkWorkers.push(this.record);
+    }
+
+    terminate() {
+      this.record.terminated = true;
+      super.terminate();
+    }
+  };
+}
+
+// In the page: from now on, window.frameTimes holds the time of every
+// requestAnimationFrame callback and window.drawTimes every drawing of
+// pixels on a canvas.
+export function recordFrames() {
+  window.frameTimes = [];
+  window.drawTimes = [];
+  const tick = (now) => {
+    window.frameTimes.push(now);
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const draw = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function putImageData(...args) {
+    window.drawTimes.push(performance.now());
+    return draw.apply(this, args);
+  };
 }

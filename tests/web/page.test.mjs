@@ -1,11 +1,11 @@
 // Velk Flame's page in headless chromium: the start overlay, the saver's run
-// and its end, ?seed=N, and the wallpaper panel, each against native
-// velkflame-render where there is an image to compare.
+// and its end, ?seed=N and ?smooth=1, and the wallpaper panel, each against
+// native velkflame-render where there is an image to compare.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { compare, nativePalettes, nativePng, offPalette, pngSize } from './compare.mjs';
-import { launch, openPage, serve } from './harness.mjs';
+import { launch, openPage, recordFrames, serve, trackWorkers } from './harness.mjs';
 
 // Outer limits only: every wait is for a state the page reports.
 const kLoad = 30_000;
@@ -25,8 +25,8 @@ after(async () => {
   server?.stop();
 });
 
-async function open(query = '') {
-  const opened = await openPage(browser.context, server.url + query);
+async function open(query = '', init = trackWorkers, on = browser) {
+  const opened = await openPage(on.context, server.url + query, init);
   await opened.page.waitForSelector('body[data-state="overlay"], body[data-state="error"]', { timeout: kLoad });
   return opened;
 }
@@ -127,27 +127,60 @@ describe('the saver', () => {
     await page.close();
   });
 
-  test("?smooth=1 grows the preset's --quality image, and a key ends it", async () => {
+  const modes = [
+    { query: '?seed=1', says: /^Plain flames, drawn in 25 passes each\. Add \?smooth=1 for the smooth flames\.$/ },
+    { query: '?smooth=0', says: /^Plain flames/ },
+    { query: '?seed=1&smooth=1', says: /^Smooth flames: each image grows as it accumulates/ },
+  ];
+  for (const { query, says } of modes) {
+    test(`${query}: the overlay says which flames will run`, async () => {
+      const { page, errors } = await open(query);
+      assert.equal(await page.isVisible('#mode'), true);
+      assert.match(await page.textContent('#mode'), says);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // The image grows in a worker: the page's frames go on between two of its
+  // updates, where a step sampled on the page's thread would hold them all.
+  test("?smooth=1 grows the preset's --quality image in a worker while frames go on, and a key ends the run and its worker", async () => {
     const { page, errors } = await open('?seed=1&smooth=1');
+    await page.evaluate(recordFrames);
     await startWithKey(page);
     await page.waitForSelector('body[data-holding="true"]', { timeout: kRender });
     const smooth = await compare(page, null,
                                  nativePng(['--seed', '1', '--size', '640x480', '--quality', '100'], 'flame-000.png'));
     // The smooth path does its own math: the browser's image is native's, pixel for pixel.
     assert.equal(smooth.equal, 1, `equal pixels ${smooth.equal}, lit-area overlap ${smooth.overlap}`);
+    const { frames, draws } = await page.evaluate(() => ({ frames: frameTimes, draws: drawTimes }));
+    const between = draws.slice(1).map((time, i) => frames.filter((frame) => frame > draws[i] && frame < time).length);
+    assert.ok(between.length >= 2, `the image was shown ${draws.length} times as it grew`);
+    const median = [...between].sort((a, b) => a - b)[Math.floor(between.length / 2)];
+    assert.ok(median >= 3, `frames between two updates of the growing image: ${between.join(', ')}`);
     await page.keyboard.press('KeyA');
     await page.waitForSelector('body[data-state="overlay"]', { timeout: kRender });
+    const workers = await page.evaluate(() => velkWorkers);
+    assert.equal(workers.filter((worker) => worker.url.endsWith('smooth-worker.js')).length, 2, 'the run\'s, and the next one\'s');
+    assert.equal(workers[0].terminated, true, 'the ended run\'s worker is terminated');
     assert.deepEqual(errors, []);
     await page.close();
   });
 
-  const badSeeds = ['abc', '-1', '4294967296', '1.5', ''];
-  for (const seed of badSeeds) {
-    test(`?seed=${seed} shows what a seed is instead of a blank canvas`, async () => {
-      const { page, errors } = await open(`?seed=${seed}`);
+  // Each bad query is refused with what the parameter takes, as a bad seed is.
+  const seedTakes = /is not a seed: give a whole number from 0 to 4294967295/;
+  const modeTakes = /is not a mode: give \?smooth=1 for the smooth flames, or leave it out for the plain ones/;
+  const badQueries = [
+    ...['abc', '-1', '4294967296', '1.5', ''].map((seed) => ({ query: `?seed=${seed}`, says: seedTakes })),
+    { query: '?seed=1&seed=2', says: /^"\?seed=1&seed=2" is not a seed: .*give it once\.$/ },
+    ...['2', 'abc', '', 'true'].map((mode) => ({ query: `?smooth=${mode}`, says: modeTakes })),
+    { query: '?smooth=1&smooth=1', says: /^"\?smooth=1&smooth=1" is not a mode: .*give it once\.$/ },
+  ];
+  for (const { query, says } of badQueries) {
+    test(`${query} shows what the parameter takes instead of running`, async () => {
+      const { page, errors } = await open(query);
       assert.equal((await position(page)).state, 'error');
-      const text = await page.textContent('#message');
-      assert.match(text, /is not a seed: give a whole number from 0 to 4294967295/);
+      assert.match(await page.textContent('#message'), says);
       assert.equal(await page.isVisible('#message'), true);
       assert.deepEqual(errors, []);
       await page.close();
@@ -155,12 +188,36 @@ describe('the saver', () => {
   }
 });
 
+// A canvas of 7680x4320 device pixels: the smooth flames would need more
+// memory than a page has, and say so, as the wallpaper panel does.
+describe('the smooth mode on a very large canvas', () => {
+  let large;
+  before(async () => { large = await launch({ width: 1920, height: 1080, scale: 4 }); });
+  after(async () => { await large?.close(); });
+
+  test('refuses with a message and ends the run, leaving the page ready to start again', async () => {
+    const { page, errors } = await open('?seed=1&smooth=1', trackWorkers, large);
+    await page.keyboard.press('Space');
+    await page.waitForSelector('body[data-state="overlay"] #message:not([hidden])', { timeout: kRun });
+    assert.match(await page.textContent('#message'),
+                 /^The smooth flames at 7680×4320 need about \d+ MiB, more than the 1900 MiB the browser gives this page/);
+    assert.equal(await page.isVisible('#overlay'), true);
+    assert.equal((await page.evaluate(() => velkWorkers))[0].terminated, true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('the wallpaper panel', () => {
-  async function renderWallpaper(page, job) {
+  async function startWallpaper(page, job) {
     if (await page.isHidden('#panel')) await page.click('#open-panel');
     for (const [name, value] of Object.entries(job))
       await page.fill(`#wp-${name}`, String(value));
     await page.click('#wp-render');
+  }
+
+  async function renderWallpaper(page, job) {
+    await startWallpaper(page, job);
     await page.waitForSelector('#panel[data-wallpaper="done"], #panel[data-wallpaper="refused"], #panel[data-wallpaper="failed"]',
                                { timeout: kRender });
     return page.getAttribute('#panel', 'data-wallpaper');
@@ -195,4 +252,44 @@ describe('the wallpaper panel', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  // A second render while one is under way replaces it: the panel's status,
+  // preview and PNG are the second's, and the first's worker is stopped.
+  test("a render started during another replaces it, and the panel shows and names only the new one's image", async () => {
+    const { page, errors } = await open();
+    await startWallpaper(page, { seed: 7, image: 3, width: 1280, height: 720, quality: 40 });
+    await page.waitForSelector('#panel[data-wallpaper="rendering"]', { timeout: kLoad });
+    assert.equal(await renderWallpaper(page, { seed: 11, image: 0, width: 64, height: 48, quality: 10 }), 'done');
+    assert.match(await page.textContent('#wp-status'), /^Rendered 64×48 in /);
+    assert.equal(await page.evaluate(() => document.getElementById('wp-preview').height), 320 * 48 / 64);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#wp-download')]);
+    assert.equal(download.suggestedFilename(), 'velkflame-seed11-image0-64x48.png');
+    assert.deepEqual(pngSize(readFileSync(await download.path())), { width: 64, height: 48 });
+    const workers = await page.evaluate(() => velkWorkers);
+    assert.equal(workers.length, 2, 'a worker for each render');
+    assert.equal(workers[0].terminated, true, "the first render's worker is terminated");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  const stops = [
+    { button: 'Cancel', selector: '#wp-cancel', panelShown: true },
+    { button: 'Close', selector: '#close-panel', panelShown: false },
+  ];
+  for (const { button, selector, panelShown } of stops) {
+    test(`${button} during a render stops its worker and says so`, async () => {
+      const { page, errors } = await open();
+      await startWallpaper(page, { seed: 7, image: 0, width: 1920, height: 1080, quality: 1000 });
+      await page.waitForSelector('#panel[data-wallpaper="rendering"]', { timeout: kLoad });
+      assert.equal(await page.isVisible('#wp-cancel'), true);
+      await page.click(selector);
+      assert.equal(await page.getAttribute('#panel', 'data-wallpaper'), 'cancelled');
+      assert.equal(await page.textContent('#wp-status'), 'Cancelled.');
+      assert.equal(await page.isVisible('#panel'), panelShown);
+      assert.equal(await page.isVisible('#wp-cancel'), false);
+      assert.deepEqual(await page.evaluate(() => velkWorkers.map((worker) => worker.terminated)), [true]);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 });

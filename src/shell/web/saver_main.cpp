@@ -1,7 +1,8 @@
 // The screen saver in a web page. The page makes a fresh module for every run
 // and calls velk_run once: start-up as in WinMain, then the message loop one
 // frame at a time, since a page must not block. A frame handles messages and
-// passes until its time is used up, waits out a hold without handling any
+// passes until its time is used up (in the smooth mode, messages and one look
+// for the worker's newest image), waits out a hold without handling any
 // message, shows the back buffer, and on the quit message hands the exit code
 // to the page.
 #include <cstdint>
@@ -11,8 +12,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "saver_options.h"
-#include "smooth_cycle.h"
+#include "smooth_view.h"
 #include "web_platform.h"
 
 namespace {
@@ -26,7 +26,9 @@ using velk::WebPlatform;
 constexpr double kFrameBudgetMs = 12;
 
 WebPlatform* platform = nullptr;
-velk::IdleStep idle_step = velk::programdriver; // or the smooth cycle's
+velk::IdleStep idle_step = velk::programdriver; // or the smooth view's
+bool smooth_mode = false;
+std::uint64_t idle_steps = 0;                   // the smooth view's steps so far
 
 EM_JS(void, page_ended, (unsigned code), { Module.velkPage.ended(code); });
 
@@ -78,8 +80,10 @@ void end_run(std::uint32_t code)
 void frame()
 {
     const double start = emscripten_get_now();
+    const std::uint64_t looked = idle_steps;
     std::uint32_t code = 0;
-    while (!platform->holding() && emscripten_get_now() - start < kFrameBudgetMs) {
+    while (!platform->holding() && emscripten_get_now() - start < kFrameBudgetMs
+           && !(smooth_mode && idle_steps != looked)) {
         if (velk::ProgramDriverTurn(*platform, code, idle_step)) {
             platform->present();
             end_run(code);
@@ -101,9 +105,13 @@ EMSCRIPTEN_KEEPALIVE void velk_run(int seed_given, std::uint32_t seed, int point
 {
     velk::cycle_settings.fixed_seed = seed_given != 0;
     velk::cycle_settings.seed = seed;
-    if (smooth != 0) {
-        auto cycle = std::make_shared<velk::SmoothCycle>(velk::SaverOptions{}.samples_per_pixel);
-        idle_step = [cycle](velk::Platform& on) { return (*cycle)(on); };
+    smooth_mode = smooth != 0;
+    if (smooth_mode) {
+        auto view = std::make_shared<velk::web::SmoothView>();
+        idle_step = [view](velk::Platform& on) {
+            idle_steps++;
+            return (*view)(on);
+        };
     }
     platform = new WebPlatform();
     if (pointer_x >= 0)

@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include "page_memory.h"
 #include "quality_render.h"
 #include "sequence.h"
 
@@ -79,11 +80,7 @@ extern "C" {
 // the sequence's two windows and the result, and the renderer's own.
 EMSCRIPTEN_KEEPALIVE double velk_wallpaper_bytes(std::int32_t width, std::int32_t height, std::int32_t quality)
 {
-    const std::uint64_t sequence = 2 * std::uint64_t(width) * std::uint64_t(height) * sizeof(std::uint32_t);
-    const std::uint64_t out = std::uint64_t(width) * std::uint64_t(height) * sizeof(std::uint32_t);
-    if (quality <= 0)
-        return double(sequence + out);
-    return double(velk::render::quality_memory(width, height, one_thread(quality)).total() + sequence + out);
+    return double(velk::web::image_memory_bytes(width, height, quality));
 }
 
 // Renders image `image` of seed at width × height: with --quality at

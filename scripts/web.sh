@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 build_only=0
 [[ "${1:-}" == --build ]] && { build_only=1; shift; }
 port=${1:-8000}
+# A bad or busy port is said now, not after the build.
+[[ $build_only -eq 1 ]] || python3 scripts/web_serve.py --check-port "$port"
 
 bash scripts/deps.sh --web
 # emscripten's tools load Debian's node modules (acorn) from here, which not

@@ -7,8 +7,8 @@
 //     how close their pixels are;
 //   - the plain saver's images from the page's module against
 //     velkflame-render's at 640x480: the preset and 20 random images;
-//   - the page's weight, gzip -9 (the saver, and the wallpaper worker's part
-//     that loads when the panel first renders).
+//   - the page's weight, gzip -9 (the saver, the wallpaper worker's part
+//     that loads when the panel first renders, and the smooth mode's worker).
 //
 //   node bench/web_figures.mjs [RUNS]     (needs build/ and build-web/; see tests/web)
 import { execFileSync } from 'node:child_process';
@@ -136,8 +136,9 @@ try {
 
   const saverBytes = weight(['velkflame.wasm', 'velkflame.js', 'page.js']);
   const workerBytes = weight(['velkflame-wallpaper.wasm', 'velkflame-wallpaper.js', 'wallpaper-worker.js']);
+  const smoothBytes = weight(['velkflame-smooth.wasm', 'velkflame-smooth.js', 'smooth-worker.js']);
   console.log(`page weight, gzip -9: saver ${fixed(saverBytes / 1024)} KB (wasm + js), wallpaper worker ${fixed(workerBytes / 1024)} KB more, `
-    + `${fixed((saverBytes + workerBytes) / 1024)} KB in all`);
+    + `smooth worker (?smooth=1) ${fixed(smoothBytes / 1024)} KB more, ${fixed((saverBytes + workerBytes + smoothBytes) / 1024)} KB in all`);
 } finally {
   server.stop();
 }

@@ -50,7 +50,7 @@
 
   const query = readQuery(new URLSearchParams(location.search));
   const smooth = query.smooth === true; // the smooth flames, accumulated as they grow
-  window.velkStats = { passMs: [], startedAt: 0, runAt: 0, firstPixelAt: 0, runs: 0 };
+  window.velkStats = { passMs: [], startedAt: 0, runAt: 0, firstPixelAt: 0, endedAt: 0, runs: 0 };
 
   // The smooth mode's worker for one run and the newest image it has handed over.
   function smoothWorker() {
@@ -111,6 +111,7 @@
         return complete;
       },
       ended() {
+        velkStats.endedAt = performance.now();
         smoothRun?.worker.terminate();
         if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         canvas.style.cursor = '';

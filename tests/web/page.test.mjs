@@ -144,7 +144,7 @@ describe('the saver', () => {
 
   // The image grows in a worker: the page's frames go on between two of its
   // updates, where a step sampled on the page's thread would hold them all.
-  test("?smooth=1 grows the preset's --quality image in a worker while frames go on, and a key ends the run and its worker", async () => {
+  test("?smooth=1 grows the preset's --quality image in a worker while frames go on, and a key in the hold ends the run and its worker", async () => {
     const { page, errors } = await open('?seed=1&smooth=1');
     await page.evaluate(recordFrames);
     await startWithKey(page);
@@ -158,8 +158,12 @@ describe('the saver', () => {
     assert.ok(between.length >= 2, `the image was shown ${draws.length} times as it grew`);
     const median = [...between].sort((a, b) => a - b)[Math.floor(between.length / 2)];
     assert.ok(median >= 3, `frames between two updates of the growing image: ${between.join(', ')}`);
+    // A key in the hold (5 s) ends the run at once, as the program's smooth mode does.
+    await page.evaluate(() => window.addEventListener('keydown', (event) => { window.keyAt = event.timeStamp; }));
     await page.keyboard.press('KeyA');
     await page.waitForSelector('body[data-state="overlay"]', { timeout: kRender });
+    const ended = await page.evaluate(() => velkStats.endedAt - keyAt);
+    assert.ok(ended < 2000, `the run ended ${ended} ms after the key, in a hold of 5000 ms`);
     const workers = await page.evaluate(() => velkWorkers);
     assert.equal(workers.filter((worker) => worker.url.endsWith('smooth-worker.js')).length, 2, 'the run\'s, and the next one\'s');
     assert.equal(workers[0].terminated, true, 'the ended run\'s worker is terminated');

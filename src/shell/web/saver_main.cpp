@@ -3,8 +3,8 @@
 // frame at a time, since a page must not block. A frame handles messages and
 // passes until its time is used up (in the smooth mode, messages and one look
 // for the worker's newest image), waits out a hold without handling any
-// message, shows the back buffer, and on the quit message hands the exit code
-// to the page.
+// message (the smooth mode handles input there), shows the back buffer, and
+// on the quit message hands the exit code to the page.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -77,11 +77,31 @@ void end_run(std::uint32_t code)
     page_ended(code);
 }
 
+// The smooth mode's hold takes input, as the program's does: the waiting
+// messages are handled, and one that closes the window ends the run at once.
+bool hold_input(std::uint32_t& code)
+{
+    Message message;
+    while (platform->peek_message(message)) {
+        if (message.message == Msg::quit) {
+            code = message.wParam;
+            return true;
+        }
+        platform->dispatch(message);
+    }
+    return false;
+}
+
 void frame()
 {
     const double start = emscripten_get_now();
     const std::uint64_t looked = idle_steps;
     std::uint32_t code = 0;
+    if (smooth_mode && platform->holding() && hold_input(code)) {
+        platform->present();
+        end_run(code);
+        return;
+    }
     while (!platform->holding() && emscripten_get_now() - start < kFrameBudgetMs
            && !(smooth_mode && idle_steps != looked)) {
         if (velk::ProgramDriverTurn(*platform, code, idle_step)) {

@@ -55,14 +55,16 @@
   // The smooth mode's worker for one run and the newest image it has handed over.
   function smoothWorker() {
     const run = { worker: new Worker('smooth-worker.js'), newest: null, failed: false };
-    run.worker.onmessage = ({ data }) => {
-      if (data.type === 'image') {
-        run.newest = data;
-      } else if (!run.failed) {
-        run.failed = true;
-        showMessage(data.text);
-      }
+    const fail = (text) => {
+      if (run.failed) return;
+      run.failed = true;
+      showMessage(text);
     };
+    run.worker.onmessage = ({ data }) => {
+      if (data.type === 'image') run.newest = data;
+      else fail(data.text);
+    };
+    run.worker.onerror = (event) => fail(`The smooth flames could not start: ${event.message || 'no worker'}.`);
     return run;
   }
 
@@ -264,6 +266,7 @@
                   height: value('wp-height'), quality: value('wp-quality') };
     const render = { job, worker: new Worker('wallpaper-worker.js') };
     render.worker.onmessage = ({ data }) => onWorker(render, data);
+    render.worker.onerror = (event) => onWorker(render, { type: 'failed', text: `The render could not start: ${event.message || 'no worker'}.` });
     current = render;
     download.hidden = true;
     cancel.hidden = false;

@@ -1,5 +1,6 @@
 // The wallpaper maker's worker: renders image K of a seed with --quality on
-// one thread, off the page's thread, and hands back the pixels.
+// one thread, off the page's thread, and hands back the pixels. The page
+// gives each render a worker of its own and ends a render by terminating it.
 'use strict';
 
 importScripts('velkflame-wallpaper.js');

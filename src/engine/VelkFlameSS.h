@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "flame_rules.h"
+
 namespace velk {
 
 // One flame's parameters. Only iter, active, center and scale shape the picture;
@@ -37,11 +39,6 @@ struct DRECT {
     double top;
     double bottom;
 };
-
-constexpr int kSlots = 6;
-constexpr int kVariations = 7;
-constexpr int kPalettes = 12;
-constexpr int kPaletteEntries = 256;
 
 extern PRM p;                   // the current flame's parameters
 extern XFRM x[kSlots];          // the six transform slots; slots from p.active up have density 0

@@ -10,11 +10,11 @@
 
 namespace velk::renderer {
 
-std::int32_t xform_distrib[100];
+std::int32_t xform_distrib[kSelectionEntries];
 double size[2];
 double tpoint[3];
 
-// Slot j fills a share of the 100 entries proportional to its density. r grows
+// Slot j fills a share of the table's entries proportional to its density. r grows
 // by repeated addition of dr, so the boundaries fall where the sums round.
 void build_selection_table()
 {
@@ -40,10 +40,6 @@ void build_selection_table()
 
 namespace {
 
-constexpr double kOneOverPi = 0.3183098861837907;
-constexpr double kEscape = 1000000.0;
-constexpr double kAngleGuard = 1e-10;
-
 // How a slot applies its variations: kAnyShape walks its list; 0 to 6 is its
 // only variation at weight 1; kPlain + k is that variation without the +0
 // start of the sum. A slot's own shape is kPlain + 0 or kPlain + 1 for linear
@@ -68,7 +64,7 @@ struct alignas(64) SlotPlan {
 };
 
 SlotPlan plan[kSlots];
-const SlotPlan* chosen[100]; // xform_distrib as records: no slot index to scale per step
+const SlotPlan* chosen[kSelectionEntries]; // xform_distrib as records: no slot index to scale per step
 
 void start_image()
 {
@@ -118,7 +114,7 @@ void plan_variations()
         }
         plan[j].shape = shape_of(j);
     }
-    for (int k = 0; k < 100; k++)
+    for (int k = 0; k < kSelectionEntries; k++)
         chosen[k] = &plan[xform_distrib[k]];
 }
 
@@ -165,7 +161,7 @@ template <int K>
         nx = std::sin(tx);
         ny = std::sin(ty);
     } else if constexpr (K == 2) { // spherical
-        const double r2 = tx * tx + ty * ty + 1e-6;
+        const double r2 = tx * tx + ty * ty + kSphericalOffset;
         nx = tx / r2;
         ny = ty / r2;
     } else if constexpr (K == 3) { // swirl
@@ -345,7 +341,7 @@ struct Walk {
     // One draw, the colour update, the affine map and the variations.
     [[gnu::always_inline]] void step()
     {
-        const SlotPlan& slot = *chosen[static_cast<std::uint32_t>(next_draw(state)) % 100];
+        const SlotPlan& slot = *chosen[static_cast<std::uint32_t>(next_draw(state)) % kSelectionEntries];
         point.colour = (point.colour + slot.color) * 0.5;
         const double tx = slot.c[0][0] * point.x + slot.c[1][0] * point.y + slot.c[2][0];
         const double ty = slot.c[0][1] * point.x + slot.c[1][1] * point.y + slot.c[2][1];
@@ -366,7 +362,7 @@ struct Walk {
         std::int64_t py = static_cast<std::int64_t>(frame.height * (point.y - view.top) * frame.size[1]);
         px = px > frame.last_column ? frame.last_column : px;
         py = py > frame.last_row ? frame.last_row : py;
-        std::int64_t colour = static_cast<std::int64_t>(point.colour * 256);
+        std::int64_t colour = static_cast<std::int64_t>(point.colour * kPaletteEntries);
         if (static_cast<std::uint64_t>(colour) > kPaletteEntries) // outside 0 … 1: rare
             colour = colour < 0 ? 0 : kPaletteEntries;
         pixels[py * frame.columns + px] = colours[colour];

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "flame_rules.h"
+
 namespace velk::renderer {
 
-extern std::int32_t xform_distrib[100]; // selection table: entry → slot, shares by density
+extern std::int32_t xform_distrib[kSelectionEntries]; // selection table: entry → slot, shares by density
 extern double size[2];                  // reciprocals of the view's width and height
 extern double tpoint[3];                // the point carried from pass to pass
 

@@ -8,11 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "renderer_detail.h"
-
 namespace velk {
 
-static_assert(kWalkVariations == kVariations, "the walkers' plan holds every variation");
 static_assert(kSlots <= kMaxRuns, "a table in slot order has a run for each slot at most");
 
 namespace {
@@ -47,7 +44,7 @@ void place_slot(const XFRM& slot, int run, WalkPlan& plan)
     for (int j = 0; j < 6; j++)
         plan.affine[j][run] = static_cast<float>(affine[j]);
     plan.colour[run] = static_cast<float>(slot.color);
-    for (int k = 0; k < kWalkVariations; k++)
+    for (int k = 0; k < kVariations; k++)
         plan.weight[k][run] = static_cast<float>(slot.var[k]);
 }
 
@@ -58,7 +55,15 @@ bool packed_variation(const WalkPlan& plan, int k)
 {
     const bool costly = k == 1 || k == 3 || k == 4 || k == 5;
     const int entries = plan.entries_weighing[k];
-    return costly && entries > 0 && 2 * entries <= kTableEntries;
+    return costly && entries > 0 && 2 * entries <= kSelectionEntries;
+}
+
+// The least 32 random bits that draw `entry` or a later one of the table:
+// ⌈entry · 2^32 / 100⌉.
+std::uint32_t first_draw(int entry)
+{
+    constexpr std::uint64_t kEntries = kSelectionEntries;
+    return static_cast<std::uint32_t>(((std::uint64_t(entry) << 32) + kEntries - 1) / kEntries);
 }
 
 // Walker w of chunk c of a walk with n walkers draws from stream c · n + w of its seed and image.
@@ -97,29 +102,19 @@ const char* lane_path_name(LanePath path)
     return kNames[static_cast<int>(path)];
 }
 
-FlameSnapshot snapshot_flame()
-{
-    FlameSnapshot flame;
-    std::copy(std::begin(x), std::end(x), flame.slots);
-    std::copy(std::begin(renderer::xform_distrib), std::end(renderer::xform_distrib), flame.table);
-    flame.paletteindex = paletteindex;
-    flame.view = bounds;
-    return flame;
-}
-
 // The view and grid as the walk maps points to cells, as the pass maps them
 // to pixels: scaled by the reciprocal of the view's extent, truncated, the far
 // edges clamped to the last column and row.
 WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid)
 {
     WalkPlan plan{};
-    for (int entry = 0; entry < kTableEntries; entry++) {
+    for (int entry = 0; entry < kSelectionEntries; entry++) {
         const XFRM& slot = flame.slots[flame.table[entry]];
         if (entry == 0 || flame.table[entry] != flame.table[entry - 1]) {
             if (plan.slot_count == kMaxRuns)
                 throw std::logic_error("a selection table must take the slots in order");
             place_slot(slot, plan.slot_count, plan);
-            plan.from[plan.slot_count++] = static_cast<std::uint32_t>(((std::uint64_t(entry) << 32) + 99) / 100);
+            plan.from[plan.slot_count++] = first_draw(entry);
         }
         for (int k = 0; k < kVariations; k++)
             plan.entries_weighing[k] += slot.var[k] > 0;

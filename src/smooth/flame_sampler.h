@@ -5,25 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "VelkFlameSS.h"
+#include "flame_snapshot.h"
 #include "histogram.h"
 #include "sample_stream.h"
 #include "walk_plan.h"
 
 namespace velk {
-
-// One image's flame as the screen saver draws it: its slots, its selection
-// table (which, as the saver fills it, takes the slots in order), its palette
-// and its view.
-struct FlameSnapshot {
-    XFRM slots[kSlots];
-    std::int32_t table[100];
-    std::int32_t paletteindex;
-    DRECT view;
-};
-
-// The flame the engine holds now; valid once the image's pass 0 has run.
-FlameSnapshot snapshot_flame();
 
 // A histogram's shape over the flame's view.
 struct Grid {

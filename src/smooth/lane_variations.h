@@ -3,6 +3,7 @@
 // a test holds the two to the same hand-worked cases).
 #pragma once
 
+#include "flame_rules.h"
 #include "lane_math.h"
 
 namespace velk {
@@ -12,7 +13,7 @@ inline namespace VELK_LANE_TARGET {
 template <class V>
 inline auto outside_angle_guard(V tx, V ty)
 {
-    const V guard = lane_detail::splat<V>(1e-10);
+    const V guard = lane_detail::splat<V>(kAngleGuard);
     return (tx < -guard) | (tx > guard) | (ty < -guard) | (ty > guard);
 }
 
@@ -41,7 +42,7 @@ inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
         break;
     }
     case 2: { // spherical
-        const V inverse = splat<V>(1.0) / (tx * tx + ty * ty + splat<V>(1e-6)); // one division, not two
+        const V inverse = splat<V>(1.0) / (tx * tx + ty * ty + splat<V>(kSphericalOffset)); // one division, not two
         nx = tx * inverse;
         ny = ty * inverse;
         break;
@@ -62,7 +63,7 @@ inline void lane_vary(int k, V tx, V ty, V& nx, V& ny)
         break;
     }
     case 5: // polar
-        nx = guarded_angle(tx, ty) * splat<V>(0.3183098861837907);
+        nx = guarded_angle(tx, ty) * splat<V>(kOneOverPi);
         ny = lane_sqrt(tx * tx + ty * ty) - splat<V>(1.0);
         break;
     default: // bent: doubles a negative x, halves a negative y

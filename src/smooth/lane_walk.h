@@ -94,7 +94,7 @@ struct Group {
 struct Drawn {
     Floats affine[6];
     Floats colour;
-    Floats weight[kWalkVariations];
+    Floats weight[kVariations];
 };
 
 // Each lane's number from a row of the plan: row[run[lane]]. One permutation
@@ -343,7 +343,7 @@ struct Placed {
 inline Placed place(const WalkPlan& plan, const Group& walkers)
 {
     using lane_detail::pick;
-    const Floats escape = splat<Floats>(1000000.0);
+    const Floats escape = splat<Floats>(kEscape);
     Placed placed;
     const Floats x = walkers.x;
     const Floats y = walkers.y;
@@ -353,12 +353,13 @@ inline Placed place(const WalkPlan& plan, const Group& walkers)
     const Floats row = truncated(pick(placed.inside, plan.rows * (y - plan.top) * plan.size_y, Floats{}));
     const Floats last_row = splat<Floats>(plan.last_row);
     const Floats last_column = splat<Floats>(plan.last_column);
-    const Floats scaled = walkers.colour * splat<Floats>(256.0);
+    const Floats scaled = walkers.colour * splat<Floats>(kPaletteEntries);
     const Floats slot = truncated(pick(scaled > splat<Floats>(0.0), scaled, Floats{}));
     // The record in doubles, where it is exact.
     const Doubles cell = __builtin_convertvector(pick(row < last_row, row, last_row), Doubles) * (plan.last_column + 1.0)
                          + __builtin_convertvector(pick(column < last_column, column, last_column), Doubles);
-    const Floats colour_slot = pick(slot < splat<Floats>(255.0), slot, splat<Floats>(255.0));
+    const Floats last_slot = splat<Floats>(kPaletteEntries - 1);
+    const Floats colour_slot = pick(slot < last_slot, slot, last_slot);
     placed.hit = whole(cell * 256.0 + __builtin_convertvector(colour_slot, Doubles));
     return placed;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "flame_rules.h"
+
 namespace velk {
 
 // Walkers per chunk: each has its own stream, and the chunk's hits come round
@@ -16,9 +18,6 @@ namespace velk {
 // slower with 256 for either; bench/walk_bench).
 constexpr int kWalkers = 64;
 constexpr int kPackingWalkers = 128;
-
-constexpr int kWalkVariations = 7;
-constexpr int kTableEntries = 100;
 
 // The selection table goes through the saver's slots in order, so it has at
 // most as many runs of one slot as there are slots.
@@ -33,13 +32,13 @@ struct WalkPlan {
     // from slot_count on are never taken.
     alignas(32) float affine[6][kMaxRuns]; // x' = a0·x + a1·y + a2, y' = a3·x + a4·y + a5
     alignas(32) float colour[kMaxRuns];
-    alignas(32) float weight[kWalkVariations][kMaxRuns];
+    alignas(32) float weight[kVariations][kMaxRuns];
     std::uint32_t from[kMaxRuns];
     int slot_count;
-    int variation_list[kWalkVariations]; // the variations some slot weights above 0, ascending
+    int variation_list[kVariations]; // the variations some slot weights above 0, ascending
     int variation_count;
-    int entries_weighing[kWalkVariations]; // the table's entries whose slot weighs variation k above 0
-    bool packed[kWalkVariations]; // variation k taken only on the walkers that weigh it (plan_walk())
+    int entries_weighing[kVariations]; // the table's entries whose slot weighs variation k above 0
+    bool packed[kVariations]; // variation k taken only on the walkers that weigh it (plan_walk())
     int walkers;                  // kWalkers, or kPackingWalkers where a variation is packed
     float left, top, right, bottom;
     float size_x, size_y;         // reciprocals of the view's width and height

@@ -178,7 +178,7 @@ TEST(SmoothDeterminism, EachRunIsDrawnFromItsFirstEntry)
     constexpr int kRunStarts[][2] = {{1, 99}, {33, 67}, {50, 51}, {3, 97}};
     for (const auto& starts : kRunStarts) {
         FlameSnapshot flame = every_variation();
-        for (int i = 0; i < kTableEntries; i++)
+        for (int i = 0; i < kSelectionEntries; i++)
             flame.table[i] = i < starts[0] ? 0 : i < starts[1] ? 1 : 2;
         const WalkPlan plan = plan_walk(flame, Grid{64, 48});
         ASSERT_EQ(plan.slot_count, 3);
@@ -204,7 +204,7 @@ TEST(SmoothDeterminism, OnlyAFlameThatPacksAVariationWalksMoreWalkers)
     constexpr Case kCases[] = {{100, kWalkers}, {0, kWalkers}, {40, kPackingWalkers}, {60, kPackingWalkers}};
     for (const Case& c : kCases) {
         FlameSnapshot flame = every_variation();
-        for (int i = 0; i < kTableEntries; i++)
+        for (int i = 0; i < kSelectionEntries; i++)
             flame.table[i] = i < c.entries_of_slot_0 ? 0 : 2;
         EXPECT_EQ(plan_walk(flame, Grid{64, 48}).walkers, c.walkers) << c.entries_of_slot_0 << " entries of slot 0";
     }

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     std::printf("%dx%d --quality %d, one core, %s memory, %s walkers; ns per sample:\n", size.width, size.height,
                 size.samples, cold ? "fresh" : "used", velk::lane_path_name(velk::lane_path()));
     for (std::uint32_t seed : {7u, 13u}) {
-        velk::render::FlameSequence sequence(size.width, size.height, seed);
+        velk::FlameSequence sequence(size.width, size.height, seed);
         sequence.next();
         for (std::uint32_t image = 1; image <= 4; image++) {
             sequence.next();

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     std::vector<std::uint32_t> medians, p99s;
     std::vector<double> saturation;
     for (std::uint32_t seed : seeds) {
-        velk::render::FlameSequence sequence(kWidth, kHeight, seed); // the engine as a fresh process leaves it
+        velk::FlameSequence sequence(kWidth, kHeight, seed); // the engine as a fresh process leaves it
         velk::firstimage = 1;
         velk::paletteindex = 0;
         for (int i = 0; i <= images; i++) {

@@ -13,6 +13,7 @@
 #include "VelkFlameSS.h"
 #include "memory_window.h"
 #include "renderer_detail.h"
+#include "sequence.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void start_random(std::int32_t ivar)
         velk::srand(seed);
         random_xform(ivar);
         firstimage = 1; // keep this flame for pass 0
-        for (std::uint32_t pass = 0; pass < 25; pass++)
+        for (std::uint32_t pass = 0; pass < kPassesPerImage; pass++)
             flame(pass);
         if (!still_running())
             continue;

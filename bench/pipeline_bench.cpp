@@ -17,6 +17,7 @@
 namespace {
 
 using namespace velk::render;
+using velk::FlameSequence;
 
 constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;

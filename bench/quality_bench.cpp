@@ -43,13 +43,14 @@ AccumulationSettings with(std::int32_t samples, std::int32_t threads)
     return quality;
 }
 
-// ns per plain iteration: passes 1 to 24 again on the flame the engine holds.
+// ns per plain iteration: the image's passes after the first again on the
+// flame the engine holds.
 double plain_ns()
 {
     return seconds([] {
-               for (std::uint32_t pass = 1; pass < 25; pass++)
+               for (std::uint32_t pass = 1; pass < velk::kPassesPerImage; pass++)
                    velk::flame(pass);
-           }) * 1e9 / (24.0 * velk::p.iter);
+           }) * 1e9 / ((velk::kPassesPerImage - 1.0) * velk::p.iter);
 }
 
 // ns per counted sample of one accumulation at 1920x1080.
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
     const std::uint32_t seed = argc > 2 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 13;
     const std::uint32_t image = argc > 2 ? static_cast<std::uint32_t>(std::atol(argv[2])) : 2;
     const std::int32_t samples = argc > 3 ? std::atoi(argv[3]) : 100;
-    velk::render::FlameSequence sequence(1920, 1080, seed);
+    velk::FlameSequence sequence(1920, 1080, seed);
     for (std::uint32_t i = 0; i <= image; i++)
         sequence.next();
     const velk::FlameSnapshot flame = velk::snapshot_flame();

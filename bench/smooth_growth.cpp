@@ -118,7 +118,7 @@ void grow(velk::render::QualityRenderer& renderer, std::int32_t width, std::int3
 
 void grow_twice(std::int32_t width, std::int32_t height, std::uint32_t seed, std::uint32_t image, int updates)
 {
-    velk::render::FlameSequence sequence(width, height, seed);
+    velk::FlameSequence sequence(width, height, seed);
     const Clock::time_point passes = Clock::now();
     sequence.next();
     std::printf("%dx%d: the plain passes of image 0 take %.3f s\n", width, height, since(passes));

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     const std::vector<std::uint32_t> seeds = only_seed != 0 ? std::vector<std::uint32_t>{only_seed}
                                                             : std::vector<std::uint32_t>{7u, 13u};
     for (std::uint32_t seed : seeds) {
-        velk::render::FlameSequence sequence(1920, 1080, seed);
+        velk::FlameSequence sequence(1920, 1080, seed);
         sequence.next();
         for (std::uint32_t image = 1; image <= std::max(5u, only_image); image++) {
             sequence.next();

@@ -1,6 +1,8 @@
-// The image cycle: 25 passes an image, a hold (5 s unless set), a black clear,
+// The image cycle: an image's passes, a hold (5 s unless set), a black clear,
 // the next image.
 #include "velkflamess.h"
+
+#include "sequence.h"
 
 namespace velk {
 
@@ -8,8 +10,6 @@ namespace {
 
 std::uint32_t itercount;      // passes run in the current image: the next pass number
 std::int32_t firstloop = 1;   // the next call starts a new image
-
-constexpr std::uint32_t kPassesPerImage = 25;
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 #include "printable.h"
 #include "progress.h"
 #include "quality_run.h"
-#include "sequence.h"
+#include "sequence_start.h"
 #include "writer.h"
 
 namespace {

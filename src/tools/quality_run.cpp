@@ -1,4 +1,4 @@
-// The --quality run: each image's 25 plain passes advance the screen saver's
+// The --quality run: each image's plain passes advance the screen saver's
 // sequence as always (on a screen of no pixels: only the flame they leave is
 // used); that flame is then rendered again from streams of its own. While an
 // image accumulates on every thread, the next image's passes run on a thread
@@ -23,7 +23,7 @@
 #include "outputs.h"
 #include "progress.h"
 #include "quality_render.h"
-#include "sequence.h"
+#include "sequence_start.h"
 #include "writer.h"
 
 namespace velk::render {
@@ -112,8 +112,7 @@ void skip_images(FlameSequence& sequence, Progress& progress, std::int32_t first
 // The next image's passes run; only the flame they leave is rendered, never their pixels.
 FlameSnapshot next_flame(FlameSequence& sequence)
 {
-    sequence.advance();
-    return snapshot_flame();
+    return sequence.next_flame();
 }
 
 // next_flame() on a thread of its own, which keeps the ending signals blocked.

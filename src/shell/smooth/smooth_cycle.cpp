@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "sequence.h"
+
 namespace velk {
 
 namespace {
-
-constexpr std::uint32_t kPassesPerImage = 25;
 
 // The sampling time between two updates of a growing image at most (a
 // batch that takes longer is one step); with the preview and the copy it
@@ -61,14 +61,14 @@ std::int32_t SmoothCycle::operator()(Platform& platform)
     if (firstimage)
         seed_ = start_sequence(platform);
     if (!growing_ && !chosen_)
-        choose_flame(platform);
+        choose_flame();
     if (!growing_)
         start_image(platform);
     grow(platform);
     if (renderer_->complete()) {
         growing_ = false;
         image_++;
-        choose_flame(platform);
+        choose_flame();
         platform.sleep(cycle_settings.hold_milliseconds);
     }
     return 0;
@@ -99,22 +99,22 @@ bool SmoothCycle::fits(std::int32_t width, std::int32_t height)
     return !plain_;
 }
 
-// The image's 25 plain passes, drawn where nobody sees them. If the window
+// The image's plain passes, drawn where nobody sees them. If the window
 // has a new size and the renderer more than one thread, the renderer for it
 // is made, and its histogram touched on another core meanwhile and on both
 // once the passes are done, so the image's first shape does not wait for the
 // system's pages.
-void SmoothCycle::choose_flame(Platform& platform)
+void SmoothCycle::choose_flame()
 {
     if ((renderer_ && width_ == xres && height_ == yres) || settings_.threads == 1) {
-        run_passes(platform);
+        run_passes();
         return;
     }
     make_renderer(xres, yres);
     std::atomic<std::int64_t> next_block{0};
     std::thread helper([&] { renderer_->touch_blocks(next_block); });
     try {
-        run_passes(platform);
+        run_passes();
     } catch (...) { // memory for the scratch window ran out: the helper ends before the program
         helper.join();
         throw;
@@ -123,17 +123,13 @@ void SmoothCycle::choose_flame(Platform& platform)
     helper.join();
 }
 
-void SmoothCycle::run_passes(Platform& platform)
+void SmoothCycle::run_passes()
 {
     const auto pixels = static_cast<std::size_t>(xres) * static_cast<std::size_t>(yres);
     if (!scratch_ || scratch_->pixels().size() != pixels)
         scratch_ = std::make_unique<MemoryWindow>(xres, yres);
     scratch_->clear();
-    g_hWnd = scratch_.get();
-    for (std::uint32_t pass = 0; pass < kPassesPerImage; pass++)
-        flame(pass);
-    g_hWnd = &platform;
-    flame_ = snapshot_flame();
+    flame_ = run_passes_unseen(*scratch_);
     chosen_ = true;
 }
 

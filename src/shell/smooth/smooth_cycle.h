@@ -32,8 +32,8 @@ public:
 
 private:
     bool fits(std::int32_t width, std::int32_t height);
-    void choose_flame(Platform& platform);
-    void run_passes(Platform& platform);
+    void choose_flame();
+    void run_passes();
     // A renderer for width × height, in place of any other.
     void make_renderer(std::int32_t width, std::int32_t height);
     void start_image(Platform& platform);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using velk::render::FlameSequence;
+using velk::FlameSequence;
 using velk::render::AccumulationSettings;
 using velk::render::QualityRenderer;
 

@@ -1,5 +1,8 @@
 // Velk Flame engine: the flame records, the one global flame state, the palettes,
 // the random source and the pass renderer. Portable: no windowing, no file I/O.
+// The Win32-era names (this file's, PRM, XFRM, DRECT, g_hWnd, _lrand) are kept
+// on purpose: they are the names of the program's documented structure, as is
+// the shell's velkflamess.h, which differs from this file's name by case alone.
 #pragma once
 
 #include <cstdint>

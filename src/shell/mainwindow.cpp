@@ -21,39 +21,39 @@ bool running;
 
 constexpr std::int32_t kMouseSlack = 5;
 
-std::int32_t close_request(Platform& hWnd)
+std::int32_t close_request(Platform& platform)
 {
-    hWnd.post_message(Msg::destroy);
+    platform.post_message(Msg::destroy);
     return 0;
 }
 
-void on_create(Platform& hWnd)
+void on_create(Platform& platform)
 {
     initialize();
-    ClientRes = hWnd.client_rect();
-    hWnd.create_back_buffer();
+    ClientRes = platform.client_rect();
+    platform.create_back_buffer();
     xposold = kParkX;
     yposold = kParkY;
-    hWnd.show_cursor(false);
+    platform.show_cursor(false);
     running = true;
 }
 
-void on_destroy(Platform& hWnd)
+void on_destroy(Platform& platform)
 {
     if (running) {
-        hWnd.show_cursor(true);
-        hWnd.free_back_buffer();
+        platform.show_cursor(true);
+        platform.free_back_buffer();
         running = false;
     }
-    hWnd.post_quit(0);
+    platform.post_quit(0);
 }
 
-std::int32_t on_mousemove(Platform& hWnd, std::int32_t lParam)
+std::int32_t on_mousemove(Platform& platform, std::int32_t lParam)
 {
     xposnew = position_x(lParam);
     yposnew = position_y(lParam);
     if (std::abs(xposnew - xposold) > kMouseSlack || std::abs(yposnew - yposold) > kMouseSlack)
-        return close_request(hWnd);
+        return close_request(platform);
     return 0;
 }
 
@@ -77,33 +77,33 @@ std::int32_t CreateMainWindow(Platform& platform)
     return 0;
 }
 
-std::int32_t MainWindowProc(Platform& hWnd, Msg message, std::uint32_t wParam, std::int32_t lParam)
+std::int32_t MainWindowProc(Platform& platform, Msg message, std::uint32_t wParam, std::int32_t lParam)
 {
     switch (message) {
     case Msg::create:
-        on_create(hWnd);
+        on_create(platform);
         return 0;
     case Msg::destroy:
-        on_destroy(hWnd);
+        on_destroy(platform);
         return 0;
     case Msg::move:
     case Msg::size:
-        hWnd.invalidate();
-        ClientRes = hWnd.client_rect();
+        platform.invalidate();
+        ClientRes = platform.client_rect();
         return 0;
     case Msg::paint:
-        hWnd.paint();
+        platform.paint();
         return 0;
     case Msg::keydown:
-        return wParam == kVkReturn ? 0 : close_request(hWnd);
+        return wParam == kVkReturn ? 0 : close_request(platform);
     case Msg::mousemove:
-        return on_mousemove(hWnd, lParam);
+        return on_mousemove(platform, lParam);
     case Msg::lbuttondown:
     case Msg::rbuttondown:
     case Msg::mbuttondown:
-        return close_request(hWnd);
+        return close_request(platform);
     default:
-        return hWnd.default_proc(Message{message, wParam, lParam});
+        return platform.default_proc(Message{message, wParam, lParam});
     }
 }
 

@@ -1,5 +1,9 @@
 // The screen saver's logic: main window, image cycle, start-up and message loop.
 // It runs on any Platform; nothing here includes a windowing header.
+// The Win32-era names (this file's beside the engine's VelkFlameSS.h,
+// programdriver, ProgramDriverTurn, ProgramDriver, MainWindowProc, WinMain)
+// are kept on purpose: they are the names of the program's documented
+// structure, even where two differ by case alone.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +25,7 @@ std::int32_t CreateMainWindow(Platform& platform);
 
 // The main window's procedure: 0 for every message it handles, the default
 // processing's result for the others.
-std::int32_t MainWindowProc(Platform& hWnd, Msg message, std::uint32_t wParam, std::int32_t lParam);
+std::int32_t MainWindowProc(Platform& platform, Msg message, std::uint32_t wParam, std::int32_t lParam);
 
 // The image cycle's settings: the hold after each image, and the sequence's
 // seed, the calendar time unless fixed.

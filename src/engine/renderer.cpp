@@ -308,7 +308,7 @@ struct Frame {
     std::int64_t columns; // wide, as the pixel index is
     std::int64_t last_column;
     std::int64_t last_row;
-    bool in_box; // the whole view lies inside the ±1000000 box
+    bool in_box; // the whole view lies inside the ±kEscape box
 };
 
 // A screen with no pixels gets a view of NaN edges, which every comparison

@@ -48,7 +48,7 @@ WalkPlan plan_walk(const FlameSnapshot& flame, Grid grid);
 // makes a record for every point inside the view, round by round, walker by
 // walker; returns how many it made. They are written to hits (room for
 // `samples`), or handed to the drain in batches (hits then needs room for a
-// batch and kDrainSlack). A walker whose point leaves the ±1000000 box starts
+// batch and kDrainSlack). A walker whose point leaves the ±kEscape box starts
 // again from a fresh random point and a new warm-up, neither counted; a chunk
 // whose warm-ups have cost as many iterations as its samples gives up (the
 // flame escapes as fast as it is restarted).

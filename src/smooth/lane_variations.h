@@ -9,7 +9,7 @@
 namespace velk {
 inline namespace VELK_LANE_TARGET {
 
-// atan2 is only taken outside the ±1e-10 square, where it is defined.
+// atan2 is only taken outside the ±kAngleGuard square, where it is defined.
 template <class V>
 inline auto outside_angle_guard(V tx, V ty)
 {

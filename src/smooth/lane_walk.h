@@ -330,7 +330,7 @@ inline Words whole(Doubles x)
     return (Words)(x + kTwo52) - (Words{} + 0x4330000000000000ull);
 }
 
-// Where each walker's point stands after a step: escaped from the ±1000000
+// Where each walker's point stands after a step: escaped from the ±kEscape
 // box (or not a number), inside the view, and there its hit record: the cell
 // (the far edges clamped to the last column and row) times 256 plus the
 // palette slot of its colour coordinate.

@@ -8,7 +8,7 @@ namespace velk {
 
 constexpr int kSlots = 6;             // transform slots of a flame
 constexpr int kVariations = 7;        // variations a slot weighs
-constexpr int kPalettes = 12;
+constexpr int kPalettes = 12;         // palettes a flame may take
 // Colours a palette holds: a colour coordinate c of 0 to 1 takes entry ⌊256·c⌋,
 // and 1 the last.
 constexpr int kPaletteEntries = 256;

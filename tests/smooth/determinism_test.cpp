@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "flame_sampler.h"
@@ -54,24 +55,36 @@ FlameSnapshot no_variation_packed()
     return flame;
 }
 
-// Renders the flame on every instruction set and thread count, RGB and RGBA,
-// expecting one image of each.
+// The walkers this processor runs, SSE2 (which every x86-64 has) first;
+// says which in the test's output.
+std::vector<LanePath> processor_paths(const char* compared)
+{
+    std::vector<LanePath> paths;
+    std::string names;
+    for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512})
+        if (path <= widest_lane_path()) {
+            paths.push_back(path);
+            names += (names.empty() ? "" : ", ") + std::string(lane_path_name(path));
+        }
+    std::printf("%s compared on %s\n", compared, names.c_str());
+    return paths;
+}
+
+// Renders the flame on every instruction set the processor has and every
+// thread count, RGB and RGBA, expecting one image of each.
 void expect_the_same_bytes_everywhere(const FlameSnapshot& flame)
 {
     const int walkers = plan_walk(flame, Grid{64, 48}).walkers;
     render::AccumulationSettings quality;
     quality.samples_per_pixel = 700; // 64 × 48 × 700: three chunks, the last one partial
     static_assert(700ull * 64 * 48 > 2 * render::kChunkSamples, "several chunks");
+    const std::vector<LanePath> paths = processor_paths("images");
     for (bool transparent : {false, true}) {
         quality.transparent = transparent;
         std::vector<std::uint32_t> first;
-        for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
+        for (LanePath path : paths) {
             set_lane_path(path);
-            if (path == LanePath::avx512 && lane_path() != path) {
-                std::printf("AVX-512 walkers not compared: this processor has no AVX-512\n");
-                continue;
-            }
-            EXPECT_EQ(lane_path(), path) << "this processor runs the AVX2 walkers";
+            ASSERT_EQ(lane_path(), path) << lane_path_name(path) << " walkers not run";
             for (std::int32_t threads = 1; threads <= 3; threads++) {
                 quality.threads = threads;
                 render::QualityRenderer renderer(64, 48, quality);
@@ -105,10 +118,8 @@ TEST(SmoothDeterminism, PackingTheWalkersThatWeighAVariationChangesNoHit)
     WalkPlan every_lane = packed; // the same walkers, every lane taking every variation
     std::fill(std::begin(every_lane.packed), std::end(every_lane.packed), false);
     constexpr std::uint64_t kSamples = 20000;
-    for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
+    for (LanePath path : processor_paths("packed walkers")) {
         set_lane_path(path);
-        if (lane_path() != path)
-            continue; // the test above says which this processor lacks
         std::vector<HitRecord> hits(kSamples), expected(kSamples);
         const ChunkId chunk{11, 4, 2};
         const std::size_t count = sample_chunk(packed, chunk, kSamples, hits.data());
@@ -151,10 +162,8 @@ TEST(SmoothDeterminism, ADrainedWalkHandsOnEveryRecordInOrder)
     constexpr std::uint64_t kSamples = 20000;
     for (const FlameSnapshot& flame : {every_variation(), escaping()}) {
         const WalkPlan plan = plan_walk(flame, Grid{640, 480});
-        for (LanePath path : {LanePath::sse2, LanePath::avx2, LanePath::avx512}) {
+        for (LanePath path : processor_paths("drained walks")) {
             set_lane_path(path);
-            if (lane_path() != path)
-                continue;
             std::vector<HitRecord> expected(kSamples);
             const ChunkId chunk{5, 2, 9};
             expected.resize(sample_chunk(plan, chunk, kSamples, expected.data()));
@@ -166,6 +175,43 @@ TEST(SmoothDeterminism, ADrainedWalkHandsOnEveryRecordInOrder)
                     << lane_path_name(path) << ", batches of " << batch;
                 EXPECT_TRUE(handed_on == expected) << lane_path_name(path) << ", batches of " << batch;
             }
+        }
+    }
+    set_lane_path(widest_lane_path());
+}
+
+// A chunk's records are the same on every instruction set the processor has
+// where the whole chunk gives up, and where walkers escape one at a time
+// among rounds in which every walker counts: a round whose one escape is
+// missed counts the escaped point as a sample, and the chunk then ends early.
+TEST(SmoothDeterminism, EscapingWalkersGiveTheSameRecordsOnEveryInstructionSet)
+{
+    constexpr std::uint64_t kSamples = 300000;
+    FlameSnapshot rarely = escaping();
+    for (int i = 0; i < 100; i++)
+        rarely.table[i] = i < 99 ? 0 : 1; // one throw in a hundred: a walker lives about 300 steps
+    struct Case {
+        const char* what;
+        FlameSnapshot flame;
+        bool gives_up;
+    };
+    const Case cases[] = {{"escaping", escaping(), true}, {"escaping rarely", rarely, false},
+                          {"every variation", every_variation(), false}};
+    const std::vector<LanePath> paths = processor_paths("escaping walkers");
+    for (const Case& c : cases) {
+        const WalkPlan plan = plan_walk(c.flame, Grid{640, 480});
+        std::vector<HitRecord> expected;
+        for (LanePath path : paths) {
+            set_lane_path(path);
+            std::vector<HitRecord> hits(kSamples);
+            hits.resize(sample_chunk(plan, ChunkId{3, 1, 7}, kSamples, hits.data()));
+            if (path == LanePath::sse2) {
+                expected = hits;
+                EXPECT_GT(hits.size(), 0u) << c.what;
+                EXPECT_EQ(hits.size() < kSamples / 2, c.gives_up) << c.what << ": " << hits.size() << " records";
+            }
+            EXPECT_TRUE(hits == expected) << c.what << ", " << lane_path_name(path) << ": " << hits.size()
+                                          << " records, SSE2 made " << expected.size();
         }
     }
     set_lane_path(widest_lane_path());

@@ -2,22 +2,27 @@
 // precision), and its toning's logarithm, exponential and power (in double),
 // against the C library: within 2 ULP on hard arguments and dense sweeps (the
 // power within its stated bound), and the walk's functions give the same bits
-// in every lane width.
+// in every lane width on every instruction set the processor has.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "lane_builds.h"
 #include "lane_math.h"
 #include "tone_math.h"
 
 namespace {
 
 using velk::LaneTypes;
+using velk_tests::LaneBuild;
+using velk_tests::lane_build_names;
+using velk_tests::lane_builds;
 
 constexpr double kMaxUlps = 2;
 constexpr double kPi = 3.141592653589793;
@@ -148,41 +153,35 @@ TEST(LaneMath, SquareRootIsExact)
     EXPECT_TRUE(std::isnan(velk::lane_sqrt(Four{-1.0f, 0, 0, 0})[0]));
 }
 
-// Every function on lanes of width n over the sweep, lane i given argument
-// i, n + i, 2n + i, ...: the results laid out in argument order.
-template <int n>
-std::vector<float> in_lanes(const std::vector<float>& arguments)
-{
-    using V = typename LaneTypes<n>::Floats;
-    std::vector<float> results;
-    for (std::size_t first = 0; first + n <= arguments.size(); first += n) {
-        V x, y;
-        for (int i = 0; i < n; i++) {
-            x[i] = arguments[first + std::size_t(i)];
-            y[i] = arguments[arguments.size() - 1 - first - std::size_t(i)];
-        }
-        V sine, cosine;
-        velk::lane_sincos(x, sine, cosine);
-        const V angle = velk::lane_atan2(y, x);
-        const V root = velk::lane_sqrt(x * x);
-        for (int i = 0; i < n; i++)
-            results.insert(results.end(), {sine[i], cosine[i], angle[i], root[i]});
-    }
-    return results;
-}
-
-TEST(LaneMath, EveryLaneWidthGivesTheSameBits)
+// Every function over the sweep on vectors of 4, 8 and 16 lanes, in each
+// instruction set's build the processor runs: the same bits as SSE2's 4 lanes.
+TEST(LaneMath, EveryLaneWidthOnEveryInstructionSetGivesTheSameBits)
 {
     std::vector<float> arguments = swept_angles();
     const std::vector<float> hard = hard_angles();
     arguments.insert(arguments.begin(), hard.begin(), hard.end());
     arguments.resize(arguments.size() / 16 * 16);
-    const std::vector<float> four = in_lanes<4>(arguments);
-    const std::vector<float> eight = in_lanes<8>(arguments);
-    const std::vector<float> sixteen = in_lanes<16>(arguments);
-    ASSERT_EQ(four.size(), sixteen.size());
-    EXPECT_EQ(std::memcmp(four.data(), eight.data(), four.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(four.data(), sixteen.data(), four.size() * sizeof(float)), 0);
+    const std::vector<LaneBuild> builds = lane_builds();
+    std::printf("lane math compared on %s\n", lane_build_names(builds).c_str());
+    const std::vector<float> expected = builds.front().math(arguments, 4);
+    ASSERT_EQ(expected.size(), 4 * arguments.size());
+    for (const LaneBuild& build : builds)
+        for (int width : {4, 8, 16}) {
+            const std::vector<float> results = build.math(arguments, width);
+            ASSERT_EQ(results.size(), expected.size()) << build.name << ", " << width << " lanes";
+            EXPECT_EQ(std::memcmp(results.data(), expected.data(), expected.size() * sizeof(float)), 0)
+                << build.name << ", " << width << " lanes";
+        }
+}
+
+// A lane mask is taken as set where any lane is, whichever lane, in every
+// build: the walkers restart escaped points and take the slow reduction by it.
+TEST(LaneMath, AnySeesEachLaneOnEveryInstructionSet)
+{
+    const std::vector<LaneBuild> builds = lane_builds();
+    std::printf("any() checked on %s\n", lane_build_names(builds).c_str());
+    for (const LaneBuild& build : builds)
+        EXPECT_EQ(build.any_misses(), "") << build.name;
 }
 
 // Logarithms of every binade, the subnormals among them, and a dense run

@@ -1,21 +1,24 @@
 // The smooth renderer's walkers against the screen saver: the variations on
 // lanes, in single precision, give the pass's values on the hand-worked
-// table, lane by lane.
+// table, lane by lane, in each instruction set's build the processor runs.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "VelkFlameSS.h"
-#include "lane_variations.h"
+#include "lane_builds.h"
 #include "memory_window.h"
 #include "variation_cases.h"
 
 namespace {
 
 using namespace velk;
+using velk_tests::LaneBuild;
 using velk_tests::VariationCase;
 
 // The first point the screen saver's pass computes from one slot of variation
@@ -60,41 +63,46 @@ double allowance(const VariationCase& c, double value)
     return 2 * double(std::nextafter(scale, HUGE_VALF) - scale);
 }
 
-// Runs the table through lane_vary, n cases at a time, case i in lane i mod n.
-template <int n>
-void check_lanes(const std::vector<VariationCase>& cases, const std::vector<std::array<double, 2>>& pass)
+// The table through one build's lane_vary on vectors of `width` lanes, case
+// i in lane 0 beside the next cases: by hand and as the saver's pass, and
+// every lane the same bits as in `reference` (SSE2's at that width).
+void check_lanes(const LaneBuild& build, int width, const std::vector<VariationCase>& cases,
+                 const std::vector<std::array<double, 2>>& pass, const std::vector<float>& reference)
 {
-    using V = typename LaneTypes<n>::Floats;
+    const std::vector<float> values = build.vary(cases, width);
+    ASSERT_EQ(values.size(), cases.size() * std::size_t(width) * 2);
     for (std::size_t first = 0; first < cases.size(); first++) {
-        V tx, ty;
-        for (int lane = 0; lane < n; lane++) { // the other lanes hold the next cases
-            const VariationCase& other = cases[(first + std::size_t(lane)) % cases.size()];
-            tx[lane] = static_cast<float>(other.tx);
-            ty[lane] = static_cast<float>(other.ty);
-        }
         const VariationCase& c = cases[first];
-        V nx, ny;
-        lane_vary(c.k, tx, ty, nx, ny);
+        const float nx = values[first * std::size_t(width) * 2];
+        const float ny = values[first * std::size_t(width) * 2 + 1];
         const std::array<double, 2>& saver = pass[first];
         const auto where = [&] {
-            return ::testing::Message() << n << " lanes, variation " << c.k << " at " << c.tx << ", " << c.ty;
+            return ::testing::Message() << build.name << ", " << width << " lanes, variation " << c.k << " at "
+                                        << c.tx << ", " << c.ty;
         };
-        EXPECT_NEAR(nx[0], c.nx, std::max(c.tolerance, allowance(c, c.nx))) << where();
-        EXPECT_NEAR(ny[0], c.ny, std::max(c.tolerance, allowance(c, c.ny))) << where();
-        EXPECT_NEAR(nx[0], saver[0], allowance(c, saver[0])) << where() << ": the saver's x";
-        EXPECT_NEAR(ny[0], saver[1], allowance(c, saver[1])) << where() << ": the saver's y";
+        EXPECT_NEAR(nx, c.nx, std::max(c.tolerance, allowance(c, c.nx))) << where();
+        EXPECT_NEAR(ny, c.ny, std::max(c.tolerance, allowance(c, c.ny))) << where();
+        EXPECT_NEAR(nx, saver[0], allowance(c, saver[0])) << where() << ": the saver's x";
+        EXPECT_NEAR(ny, saver[1], allowance(c, saver[1])) << where() << ": the saver's y";
     }
+    ASSERT_EQ(values.size(), reference.size());
+    EXPECT_EQ(std::memcmp(values.data(), reference.data(), values.size() * sizeof(float)), 0)
+        << build.name << ", " << width << " lanes: not SSE2's bits";
 }
 
-TEST(WalkStep, VariationsMatchTheSaversPassLaneByLane)
+TEST(WalkStep, VariationsMatchTheSaversPassLaneByLaneOnEveryInstructionSet)
 {
     const std::vector<VariationCase> cases = velk_tests::variation_cases();
     std::vector<std::array<double, 2>> pass;
     for (const VariationCase& c : cases)
         pass.push_back(pass_value(c.k, c.tx, c.ty));
-    check_lanes<4>(cases, pass);
-    check_lanes<8>(cases, pass);
-    check_lanes<16>(cases, pass);
+    const std::vector<LaneBuild> builds = velk_tests::lane_builds();
+    std::printf("the variations checked on %s\n", velk_tests::lane_build_names(builds).c_str());
+    for (int width : {4, 8, 16}) {
+        const std::vector<float> reference = builds.front().vary(cases, width);
+        for (const LaneBuild& build : builds)
+            check_lanes(build, width, cases, pass, reference);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "flame_sampler.h"
 #include "quality_render.h"
+#include "sample_stream.h"
 
 namespace {
 
@@ -212,6 +213,56 @@ TEST(SmoothDeterminism, EscapingWalkersGiveTheSameRecordsOnEveryInstructionSet)
             }
             EXPECT_TRUE(hits == expected) << c.what << ", " << lane_path_name(path) << ": " << hits.size()
                                           << " records, SSE2 made " << expected.size();
+        }
+    }
+    set_lane_path(widest_lane_path());
+}
+
+// Two slots that send every point to (0.5, 0) or (−0.5, 0), drawn half and
+// half: on a 4 × 4 grid over [−1, 1]², cells 11 and 9 tell which slot each
+// step drew.
+FlameSnapshot two_points()
+{
+    FlameSnapshot flame{};
+    flame.slots[0].c[2][0] = 0.5;
+    flame.slots[1].c[2][0] = -0.5;
+    for (int j = 0; j < 2; j++)
+        flame.slots[j].var[0] = 1;
+    for (int i = 0; i < 100; i++)
+        flame.table[i] = i < 50 ? 0 : 1;
+    flame.view = DRECT{-1, 1, -1, 1};
+    return flame;
+}
+
+// Walker w of chunk c draws stream c · walkers + w of its seed and image: it
+// scatters its point with 3 draws and warms up for 20 steps, so its record of
+// round r is the cell of the slot its stream's draw 23 + r picks (the top 32
+// bits against the second half's threshold, 2^31). No two chunks, images or
+// seeds draw the same streams.
+TEST(SmoothDeterminism, EachWalkerOfEachChunkDrawsAStreamOfItsOwn)
+{
+    const WalkPlan plan = plan_walk(two_points(), Grid{4, 4});
+    ASSERT_EQ(plan.walkers, kWalkers);
+    ASSERT_EQ(plan.from[1], 1u << 31);
+    constexpr std::uint64_t kRounds = 5;
+    constexpr std::uint64_t kSamples = kRounds * kWalkers;
+    const ChunkId chunks[] = {{9, 2, 0}, {9, 2, 1}, {9, 2, 5}, {9, 3, 1}, {10, 2, 1}};
+    for (LanePath path : processor_paths("streams")) {
+        set_lane_path(path);
+        for (const ChunkId& id : chunks) {
+            std::vector<HitRecord> hits(kSamples);
+            ASSERT_EQ(sample_chunk(plan, id, kSamples, hits.data()), kSamples);
+            for (int w = 0; w < kWalkers; w++) {
+                SampleStream stream(id.seed, id.image, id.chunk * kWalkers + std::uint64_t(w));
+                for (int skipped = 0; skipped < 23; skipped++)
+                    stream.next();
+                for (std::uint64_t r = 0; r < kRounds; r++) {
+                    const std::uint64_t cell = (stream.next() >> 32) >= (1u << 31) ? 9 : 11;
+                    ASSERT_EQ(hits[r * kWalkers + std::uint64_t(w)] >> 8, cell)
+                        << lane_path_name(path) << ": seed " << id.seed << ", image " << id.image << ", chunk "
+                        << id.chunk << ", walker " << w << ", round " << r;
+                }
+            }
         }
     }
     set_lane_path(widest_lane_path());

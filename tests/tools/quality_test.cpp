@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -94,19 +95,28 @@ TEST(QualityToneMap, MapsHandBuiltHistogramsToHandWorkedValues)
     }
 }
 
-// One lit cell among empty ones: the filter spreads it without mixing its
-// channels and leaves the far corner black.
+// One lit cell, the top left of 6 × 4, spread over 3 × 2 pixels of 2 × 2
+// cells, by hand. The kernel (sigma 1 cell, taps out to 3) weighs cells at
+// 0.5, 1.5 and 2.5 cells from a pixel's centre e^−1/8 = 0.882497, e^−9/8 =
+// 0.324652 and e^−25/8 = 0.0439369, and leaves out the taps past the edges.
+// Across, pixel 0 takes cells 0 to 3: the lit cell's share 0.882497 / 2.133583
+// = 0.413622; pixel 1 all six: 0.0439369 / 2.502172 = 0.0175595; pixel 2
+// not cell 0 at all. Down, row 0 as pixel 0, row 1 takes cells 0 to 3 with
+// the lit one at the far end: 0.0439369 / 2.133583 = 0.0205930. A thousand
+// magenta hits at k = 1, brightness 0.1: a = 0.1 · ln 1001 = 0.690875, and
+// with gamma 2.5 each pixel's red and blue are (a · across · down)^0.4:
+// 0.425640 (108.5), 0.120284 (30.7), 0.128200 (32.7), 0.0362287 (9.2); no
+// green anywhere, the right column black. Transparent, that light is the
+// alpha and the colour is magenta itself.
 TEST(QualityToneMap, SpreadsOneCellKeepingItsColour)
 {
     Histogram histogram(6, 4);
-    histogram.set(0, 0, Cell{kCellCap, 255 * kCellCap, 0, 255 * kCellCap});
-    const std::vector<std::uint32_t> pixels = tone_image(histogram, ToneParams{1, 100, 2.5, 1}, false);
-    EXPECT_GT(pixels[0], 0u);
-    EXPECT_EQ(pixels[5], 0u);
-    for (std::uint32_t pixel : pixels) { // magenta: red = blue, no green
-        EXPECT_EQ(pixel >> 16, pixel & 0xFF) << std::hex << pixel;
-        EXPECT_EQ(pixel & 0xFF00, 0u) << std::hex << pixel;
-    }
+    histogram.set(0, 0, Cell{1000, 255 * 1000, 0, 255 * 1000});
+    const ToneParams params{1, 0.1, 2.5, 1};
+    EXPECT_EQ(tone_image(histogram, params, false),
+              (std::vector<std::uint32_t>{0x6D006D, 0x1F001F, 0, 0x210021, 0x090009, 0}));
+    EXPECT_EQ(tone_image(histogram, params, true),
+              (std::vector<std::uint32_t>{0x6DFF00FF, 0x1FFF00FF, 0, 0x21FF00FF, 0x09FF00FF, 0}));
 }
 
 // The growing image's preview of 2 × 1 pixels from 2 × 2 cells each.
@@ -180,6 +190,30 @@ TEST(QualityExposure, PutsTheMedianAtTheKneeAndTheTopAtFullLight)
         EXPECT_NEAR(tone.brightness * std::log(1 + 7 * tone.k), c.top_light, 1e-4) << c.what;
         EXPECT_EQ(tone.gamma, 2.5);
     }
+}
+
+// A histogram of 256 rows of 100 white cells, one a pixel: the exposure reads
+// about 64 rows spread evenly, every 4th from row 2. Those hold 97 cells of 1
+// hit and 3 of 7 (3 % of the cells read), at places that move from row to
+// row; the rows between hold 1 and 40 hits half and half, which the exposure
+// must not read. The median read is 1 and the top hundredth 7, so k solves
+// log(1 + k) = 0.6 · log(1 + 7k), about 16.2 as above, and the top cells come
+// to full light: brightness · log(1 + 7k) = 1.
+TEST(QualityExposure, ReadsRowsSpreadEvenlyAndTakesTheTopHundredth)
+{
+    constexpr std::int64_t kColumns = 100, kRows = 256;
+    Histogram histogram(kColumns, kRows);
+    for (std::int64_t y = 0; y < kRows; y++)
+        for (std::int64_t x = 0; x < kColumns; x++) {
+            const bool read = y % 4 == 2;
+            const bool high = read ? (x + 7 * y) % 33 == 0 && x < 99 : x % 2 == 0;
+            const std::uint32_t count = read ? (high ? 7 : 1) : (high ? 40 : 1);
+            histogram.set(x, y, Cell{count, 255 * count, 255 * count, 255 * count});
+        }
+    const ToneParams tone = expose(histogram, 1, 1, 2.5, 1);
+    EXPECT_NEAR(tone.k, 16.2, 0.1);
+    EXPECT_NEAR(std::log(1 + tone.k) / std::log(1 + 7 * tone.k), 0.6, 1e-9);
+    EXPECT_NEAR(tone.brightness * std::log(1 + 7 * tone.k), 1, 1e-9);
 }
 
 // A flame whose every point lands on (0, 0): one cell, the centre one of the
@@ -297,6 +331,35 @@ TEST(QualityHistogram, BinsReportTheCellThatFillsUp)
         EXPECT_EQ(cell.blue, cell.count) << hits;
         EXPECT_EQ(histogram.cell(0, 0).count, 0u) << hits;
     }
+}
+
+// Whatever a bin holds when the render asks, one hit or one short of full, a
+// flush adds it; a full bin is added as it fills. Each row of cells here is a
+// tile, with hits in a cell of its own, and two threads' bins of 10 hits.
+TEST(QualityHistogram, FlushingAddsEveryBinHoweverFewItsHits)
+{
+    const std::uint8_t colours[256][3] = {{0, 0, 0}, {255, 254, 1}};
+    const std::uint32_t counts[] = {1, 2, 9, 10, 11, 21, 0, 1};
+    constexpr std::size_t kTiles = std::size(counts);
+    Histogram histogram(std::int64_t{kTileCells}, std::int64_t{kTiles});
+    TileBins bins(kTileCells * kTiles, 10, 2);
+    for (std::int32_t thread : {0, 1}) {
+        std::vector<HitRecord> hits;
+        for (std::size_t tile = 0; tile < kTiles; tile++)
+            hits.insert(hits.end(), counts[tile], hit_record(tile * kTileCells + 3 + std::uint64_t(thread), 1));
+        EXPECT_TRUE(bins.drop(thread, hits.data(), hits.data() + hits.size(), 0, kTiles, histogram, colours));
+        EXPECT_TRUE(bins.flush(thread, histogram, colours));
+    }
+    for (std::size_t tile = 0; tile < kTiles; tile++)
+        for (std::int64_t x : {3, 4}) {
+            const Cell cell = histogram.cell(x, std::int64_t(tile));
+            EXPECT_EQ(cell.count, counts[tile]) << "tile " << tile << ", thread " << x - 3;
+            EXPECT_EQ(cell.green, 254 * counts[tile]) << "tile " << tile << ", thread " << x - 3;
+        }
+    std::uint64_t all = 0;
+    for (std::uint32_t count : counts)
+        all += 2 * count;
+    EXPECT_EQ(histogram.hits(), all);
 }
 
 // Every point of this flame lands in the centre cell, which fills up partway

@@ -1,4 +1,4 @@
-// PNG decoding with libpng, for 8-bit RGB files.
+// PNG decoding with libpng, for 8-bit RGB and RGBA files.
 #include "pngread.h"
 
 #include <csetjmp>
@@ -31,11 +31,12 @@ bool decode(std::FILE* file, DecodedPng& out, std::vector<png_byte>& bytes, std:
     out.height = png_get_image_height(png, info);
     out.bit_depth = png_get_bit_depth(png, info);
     out.color_type = png_get_color_type(png, info);
-    if (out.bit_depth != 8 || out.color_type != PNG_COLOR_TYPE_RGB)
-        png_error(png, "not 8-bit RGB");
-    bytes.resize(std::size_t{out.width} * out.height * 3);
+    if (out.bit_depth != 8 || (out.color_type != PNG_COLOR_TYPE_RGB && out.color_type != PNG_COLOR_TYPE_RGB_ALPHA))
+        png_error(png, "not 8-bit RGB or RGBA");
+    const std::size_t channels = out.color_type == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    bytes.resize(std::size_t{out.width} * out.height * channels);
     for (png_uint_32 y = 0; y < out.height; y++)
-        png_read_row(png, bytes.data() + std::size_t{y} * out.width * 3, nullptr);
+        png_read_row(png, bytes.data() + std::size_t{y} * out.width * channels, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -56,8 +57,12 @@ DecodedPng read_png(const std::string& path, std::string& error)
     std::fclose(file);
     if (!ok)
         return {};
-    out.pixels.resize(bytes.size() / 3);
-    for (std::size_t i = 0; i < out.pixels.size(); i++)
-        out.pixels[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    const std::size_t channels = out.color_type == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    out.pixels.resize(bytes.size() / channels);
+    for (std::size_t i = 0; i < out.pixels.size(); i++) {
+        const png_byte* pixel = bytes.data() + channels * i;
+        const std::uint32_t alpha = channels == 4 ? pixel[3] : 0;
+        out.pixels[i] = alpha << 24 | std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+    }
     return out;
 }

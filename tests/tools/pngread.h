@@ -1,4 +1,4 @@
-// Decodes the PNG files velkflame-render writes.
+// Decodes the PNG files velkflame-render writes: 8-bit RGB or RGBA.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@ struct DecodedPng {
     std::uint32_t height = 0;
     int bit_depth = 0;
     int color_type = -1;
-    std::vector<std::uint32_t> pixels; // row-major, 0x00RRGGBB
+    std::vector<std::uint32_t> pixels; // row-major, 0x00RRGGBB, or 0xAARRGGBB for RGBA
 };
 
 // Reads path; on failure, error holds libpng's reason and the result is empty.

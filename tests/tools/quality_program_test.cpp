@@ -1,14 +1,70 @@
-// velkflame-render --quality end to end: the same bytes on any thread count,
-// refusals before any work.
+// velkflame-render --quality end to end: whole images pinned by hash, the
+// same bytes on any thread count, refusals before any work.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
 
+#include "pngread.h"
 #include "run.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// FNV-1a over a decoded image's channels, red, green, blue (and alpha) of
+// each pixel in turn: a change of one bit anywhere changes the hash.
+std::uint64_t channel_hash(const DecodedPng& png)
+{
+    const bool alpha = png.color_type == 6;
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const std::uint32_t pixel : png.pixels)
+        for (int shift : {16, 8, 0, 24})
+            if (shift != 24 || alpha)
+                hash = (hash ^ (pixel >> shift & 0xFF)) * 1099511628211ull;
+    return hash;
+}
+
+struct PinnedRun {
+    Strings args; // besides --out
+    std::vector<std::pair<const char*, std::uint64_t>> images; // each file written and its channel_hash()
+};
+
+// Whole --quality images, their bytes pinned: the walk (its streams, warm-up
+// and escapes), the exposure and the filter together, on flames of three
+// seeds, at sizes up to 160 rows, RGB and RGBA, 1 to 3 cells a pixel and
+// several tone settings. (Every other test compares the renderer with itself.)
+TEST(QualityProgram, WholeImagesArePinned)
+{
+    const PinnedRun runs[] = {
+        {{"--seed", "7", "--size", "64x48", "--images", "2", "--quality", "30"},
+         {{"flame-000.png", 0xc6b52952f6a101ceull}, {"flame-001.png", 0x62b2239d0e707d4cull}}},
+        {{"--seed", "11", "--size", "48x160", "--images", "2", "--quality", "40", "--supersample", "1", "--gamma",
+          "1.8", "--brightness", "2", "--vibrancy", "0.5", "--threads", "2"},
+         {{"flame-000.png", 0xfe64c5e356c11e29ull}, {"flame-001.png", 0x48d53db6e320bd77ull}}},
+        {{"--seed", "38", "--size", "64x48", "--images", "5", "--first", "3", "--quality", "25", "--supersample", "2",
+          "--transparent", "--vibrancy", "0", "--gamma", "4"},
+         {{"flame-003.png", 0x5e42c5a32ef88ed4ull}, {"flame-004.png", 0x3be0e0024927125full}}},
+    };
+    for (const PinnedRun& pinned : runs) {
+        TempDir dir;
+        Strings args = pinned.args;
+        args.insert(args.end(), {"--out", "out"});
+        const RunResult run = run_render(args, dir.path());
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        for (const auto& [name, hash] : pinned.images) {
+            std::string error;
+            const DecodedPng png = read_png(dir.path() + "/out/" + name, error);
+            ASSERT_EQ(error, "") << ::testing::PrintToString(pinned.args) << ", " << name;
+            char actual[40];
+            std::snprintf(actual, sizeof actual, "0x%016llxull", static_cast<unsigned long long>(channel_hash(png)));
+            EXPECT_EQ(channel_hash(png), hash) << ::testing::PrintToString(pinned.args) << ": " << name << " is now "
+                                               << actual;
+        }
+    }
+}
 
 TEST(QualityProgram, WritesTheSameBytesOnOneTwoAndThreeThreads)
 {

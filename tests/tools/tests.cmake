@@ -6,6 +6,16 @@ add_executable(render_options_tests ${CMAKE_CURRENT_SOURCE_DIR}/tools/options_te
 target_link_libraries(render_options_tests PRIVATE velkflame_render_core GTest::gtest_main)
 gtest_discover_tests(render_options_tests)
 
+# Its output files and out-of-memory message, in-process.
+add_executable(render_core_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/output_file_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/out_of_memory_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/run.cpp
+)
+target_link_libraries(render_core_tests PRIVATE velkflame_render_core GTest::gtest_main)
+target_compile_definitions(render_core_tests PRIVATE VELKFLAME_RENDER="$<TARGET_FILE:velkflame-render>") # run.cpp's
+gtest_discover_tests(render_core_tests)
+
 # Runs the built program; renders the same sequence in-process to compare.
 add_executable(render_program_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/tools/program_test.cpp

@@ -24,6 +24,8 @@ DENSITY = "40"  # samples per pixel: a few chunks at 640x480, so the image grows
 # The growth watched by screenshots: enough chunks at 640x480 that the image takes
 # many steps, however fast the walkers are, while the screenshots come slowly.
 GROWTH_DENSITY = "400"
+# Set to 1, the smooth renderer runs its SSE2 walkers whatever the processor has.
+NARROW_LANES = "VELK_NARROW_LANES"
 
 
 def distinct_shades(pixels):
@@ -75,11 +77,13 @@ def case_standalone(args):
 
 
 def render_quality(args, width, height, images):
-    """velkflame-render's --quality images of the same seed and samples per pixel, as PPM pixels."""
+    """velkflame-render's --quality images of the same seed and samples per pixel, as
+    PPM pixels, on the widest walkers the processor has."""
     out = tempfile.mkdtemp()
+    env = {k: v for k, v in os.environ.items() if k != NARROW_LANES}
     try:
         subprocess.run([args.render, "--seed", SEED, "--size", f"{width}x{height}", "--images", str(images),
-                        "--quality", DENSITY, "--out", out], check=True, capture_output=True, timeout=300)
+                        "--quality", DENSITY, "--out", out], check=True, capture_output=True, timeout=300, env=env)
         pictures = []
         for i in range(images):
             ppm = subprocess.run(["/usr/bin/convert", os.path.join(out, f"flame-{i:03d}.png"), "ppm:-"],
@@ -90,15 +94,19 @@ def render_quality(args, width, height, images):
         shutil.rmtree(out)
 
 
-def case_held_bytes(args):
+def case_held_bytes(args, narrow=False):
     """Hosted: images 0 and 1 come to be, pixel for pixel, what
     velkflame-render --quality writes for the same seed, size and samples per pixel, and
-    stay so until the next image begins."""
+    stay so until the next image begins. narrow: the saver on its SSE2
+    walkers, which every x86-64 has."""
     expected = render_quality(args, 320, 240, 2)
     display = Display(24)
     host = HostWindow(display, args.fixture, 320, 240)
     env = dict(display.env)
     env[e2e.HOST_VARIABLE] = host.id
+    env.pop(NARROW_LANES, None)
+    if narrow:
+        env[NARROW_LANES] = "1"
     program = Program(args.program, env, "--smooth", "--seed", SEED, "--density", DENSITY, "--hold", "3")
     try:
         for image in range(2):
@@ -111,6 +119,12 @@ def case_held_bytes(args):
         program.stop()
         host.close()
         display.close()
+
+
+def case_held_bytes_narrow(args):
+    """held_bytes with the saver's walkers the narrowest (SSE2) and the
+    renderer's the widest the processor has."""
+    case_held_bytes(args, narrow=True)
 
 
 def case_hosted_signals(args):
@@ -237,8 +251,8 @@ def case_memory(args):
             display.close()
 
 
-CASES = {"standalone": case_standalone, "held_bytes": case_held_bytes, "hosted_signals": case_hosted_signals,
-         "options": case_options, "texts": case_texts, "memory": case_memory}
+CASES = {"standalone": case_standalone, "held_bytes": case_held_bytes, "held_bytes_narrow": case_held_bytes_narrow,
+         "hosted_signals": case_hosted_signals, "options": case_options, "texts": case_texts, "memory": case_memory}
 
 
 def main():

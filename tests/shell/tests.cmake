@@ -46,7 +46,7 @@ foreach(case runs key click sigterm signals offset depth16 depth8 box_signal nod
 endforeach()
 
 # Smooth mode end to end; the held images against velkflame-render --quality.
-foreach(case standalone held_bytes hosted_signals options texts memory)
+foreach(case standalone held_bytes held_bytes_narrow hosted_signals options texts memory)
   add_test(NAME shell_smooth_e2e_${case}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/smooth_e2e.py ${case}
                    $<TARGET_FILE:velkflame> $<TARGET_FILE:velkflame-render>

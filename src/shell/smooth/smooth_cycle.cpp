@@ -1,5 +1,5 @@
-// The smooth image cycle. The plain passes of each image still run, into a
-// window nobody sees: they choose the flame and move the sequence on, so
+// The smooth image cycle. The plain passes of each image still run, on a
+// screen of no pixels: they choose the flame and move the sequence on, so
 // image K smooth is the flame of image K plain. The samples are added in steps
 // of about kStep, each developed and shown; however it is cut, the
 // finished image is the one velkflame-render --quality writes.
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -92,17 +93,15 @@ bool SmoothCycle::fits(std::int32_t width, std::int32_t height)
     report_fallback(width, height, smooth_bytes(width, height, asked), memory_limit_, asked_supersample_,
                     settings_.supersample);
     plain_ = settings_.supersample == 0;
-    if (plain_) {
+    if (plain_)
         renderer_.reset();
-        scratch_.reset();
-    }
     return !plain_;
 }
 
-// The image's plain passes, drawn where nobody sees them. If the window
-// has a new size and the renderer more than one thread, the renderer for it
-// is made, and its histogram touched on another core meanwhile and on both
-// once the passes are done, so the image's first shape does not wait for the
+// The image's plain passes. If the window has a new size and the renderer
+// more than one thread, the renderer for it is made on another core
+// meanwhile, and its histogram touched on both once the passes are done, so
+// the image's first shape waits neither for the two in turn nor for the
 // system's pages.
 void SmoothCycle::choose_flame()
 {
@@ -110,26 +109,28 @@ void SmoothCycle::choose_flame()
         run_passes();
         return;
     }
-    make_renderer(xres, yres);
+    renderer_.reset(); // the old histogram's memory given back before the new one's is taken
+    std::future<void> made =
+        std::async(std::launch::async, [this, width = xres, height = yres] { make_renderer(width, height); });
+    run_passes();
+    made.get();
     std::atomic<std::int64_t> next_block{0};
     std::thread helper([&] { renderer_->touch_blocks(next_block); });
-    try {
-        run_passes();
-    } catch (...) { // memory for the scratch window ran out: the helper ends before the program
-        helper.join();
-        throw;
-    }
     renderer_->touch_blocks(next_block);
     helper.join();
 }
 
+// The passes run on a screen of no pixels: they choose the flame and move
+// the sequence on as on any screen, and nothing is plotted.
 void SmoothCycle::run_passes()
 {
-    const auto pixels = static_cast<std::size_t>(xres) * static_cast<std::size_t>(yres);
-    if (!scratch_ || scratch_->pixels().size() != pixels)
-        scratch_ = std::make_unique<MemoryWindow>(xres, yres);
-    scratch_->clear();
-    flame_ = run_passes_unseen(*scratch_);
+    const std::int32_t width = xres;
+    const std::int32_t height = yres;
+    xres = 0;
+    yres = 0;
+    flame_ = run_passes_unseen(nowhere_);
+    xres = width;
+    yres = height;
     chosen_ = true;
 }
 

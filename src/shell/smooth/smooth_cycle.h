@@ -47,8 +47,8 @@ private:
     std::int32_t weighed_height_ = 0;
     bool plain_ = false;                    // the plain flames, as smooth ones do not fit
     std::unique_ptr<render::QualityRenderer> renderer_;
-    std::unique_ptr<MemoryWindow> scratch_; // where the plain passes draw, unseen
-    std::int32_t width_ = 0;                // the renderer's and scratch's size
+    MemoryWindow nowhere_{0, 0};            // where the plain passes run, plotting nothing
+    std::int32_t width_ = 0;                // the renderer's size
     std::int32_t height_ = 0;
     std::uint32_t seed_ = 0;
     std::uint32_t image_ = 0;               // the index of the image the flame is for

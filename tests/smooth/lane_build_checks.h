@@ -1,11 +1,10 @@
 // The body of one instruction set's lane build (see lane_builds.h): included
 // once by each of lane_build_sse2.cpp, lane_build_avx2.cpp and
-// lane_build_avx512.cpp after naming its target.
+// lane_build_avx512.cpp after naming its target. It uses no library template.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "lane_builds.h"
 #include "lane_variations.h"
@@ -14,97 +13,113 @@ namespace velk_tests {
 namespace {
 
 template <int n>
-std::vector<float> math_in_lanes(const std::vector<float>& arguments)
+void math_in_lanes(const float* arguments, std::size_t count, float* results)
 {
     using V = typename velk::LaneTypes<n>::Floats;
-    std::vector<float> results;
-    for (std::size_t first = 0; first + n <= arguments.size(); first += n) {
+    for (std::size_t first = 0; first + n <= count; first += n) {
         V x, y;
         for (int i = 0; i < n; i++) {
             x[i] = arguments[first + std::size_t(i)];
-            y[i] = arguments[arguments.size() - 1 - first - std::size_t(i)];
+            y[i] = arguments[count - 1 - first - std::size_t(i)];
         }
         V sine, cosine;
         velk::lane_sincos(x, sine, cosine);
         const V angle = velk::lane_atan2(y, x);
         const V root = velk::lane_sqrt(x * x);
-        for (int i = 0; i < n; i++)
-            results.insert(results.end(), {sine[i], cosine[i], angle[i], root[i]});
+        for (int i = 0; i < n; i++) {
+            float* out = results + 4 * (first + std::size_t(i));
+            out[0] = sine[i];
+            out[1] = cosine[i];
+            out[2] = angle[i];
+            out[3] = root[i];
+        }
     }
-    return results;
 }
 
-std::vector<float> math(const std::vector<float>& arguments, int width)
+void math(const float* arguments, std::size_t count, int width, float* results)
 {
     if (width == 4)
-        return math_in_lanes<4>(arguments);
-    if (width == 8)
-        return math_in_lanes<8>(arguments);
-    return math_in_lanes<16>(arguments);
+        math_in_lanes<4>(arguments, count, results);
+    else if (width == 8)
+        math_in_lanes<8>(arguments, count, results);
+    else
+        math_in_lanes<16>(arguments, count, results);
 }
 
 template <int n>
-std::vector<float> vary_in_lanes(const std::vector<VariationCase>& cases)
+void vary_in_lanes(const VariationCase* cases, std::size_t count, float* results)
 {
     using V = typename velk::LaneTypes<n>::Floats;
-    std::vector<float> results;
-    for (std::size_t first = 0; first < cases.size(); first++) {
+    for (std::size_t first = 0; first < count; first++) {
         V tx, ty;
         for (int lane = 0; lane < n; lane++) {
-            const VariationCase& other = cases[(first + std::size_t(lane)) % cases.size()];
+            const VariationCase& other = cases[(first + std::size_t(lane)) % count];
             tx[lane] = static_cast<float>(other.tx);
             ty[lane] = static_cast<float>(other.ty);
         }
         V nx, ny;
         velk::lane_vary(cases[first].k, tx, ty, nx, ny);
-        for (int lane = 0; lane < n; lane++)
-            results.insert(results.end(), {nx[lane], ny[lane]});
+        for (int lane = 0; lane < n; lane++) {
+            results[2 * (first * n + std::size_t(lane))] = nx[lane];
+            results[2 * (first * n + std::size_t(lane)) + 1] = ny[lane];
+        }
     }
-    return results;
 }
 
-std::vector<float> vary(const std::vector<VariationCase>& cases, int width)
+void vary(const VariationCase* cases, std::size_t count, int width, float* results)
 {
     if (width == 4)
-        return vary_in_lanes<4>(cases);
-    if (width == 8)
-        return vary_in_lanes<8>(cases);
-    return vary_in_lanes<16>(cases);
+        vary_in_lanes<4>(cases, count, results);
+    else if (width == 8)
+        vary_in_lanes<8>(cases, count, results);
+    else
+        vary_in_lanes<16>(cases, count, results);
 }
 
-// "" if any() is false on the empty mask of type M and true with each lane
-// alone set, else what it got wrong.
+// The lane of a mask of type M that any() misreads, −1 if it sees one in the
+// empty mask, or n (the lane count) if none.
 template <class M>
-std::string misses(const char* shape)
+int missed_lane()
 {
     constexpr int lanes = int(sizeof(M) / sizeof(M{}[0]));
     if (velk::lane_detail::any(M{}))
-        return std::string(shape) + ": a lane seen where none is set";
+        return -1;
     for (int lane = 0; lane < lanes; lane++) {
         M mask{};
         mask[lane] = -1;
         if (!velk::lane_detail::any(mask))
-            return std::string(shape) + ": lane " + std::to_string(lane) + " alone not seen";
+            return lane;
     }
-    return "";
+    return lanes;
 }
 
-std::string any_misses()
+template <class M>
+bool misses(int& lane)
+{
+    lane = missed_lane<M>();
+    return lane != int(sizeof(M) / sizeof(M{}[0]));
+}
+
+const char* any_misses(int& lane)
 {
     typedef std::int64_t Two __attribute__((vector_size(16)));
-    const std::string found[] = {
-        misses<velk::LaneTypes<4>::Mask>("4 floats' mask"),
-        misses<velk::LaneTypes<8>::Mask>("8 floats' mask"),
-        misses<velk::LaneTypes<16>::Mask>("16 floats' mask"),
-        misses<Two>("2 doubles' mask"),
-        misses<velk::lane_detail::Wide<velk::LaneTypes<4>::Floats>::Mask>("4 doubles' mask"),
-        misses<velk::lane_detail::Wide<velk::LaneTypes<8>::Floats>::Mask>("8 doubles' mask"),
-        misses<velk::lane_detail::Wide<velk::LaneTypes<16>::Floats>::Mask>("16 doubles' mask"),
-    };
-    for (const std::string& miss : found)
-        if (!miss.empty())
-            return miss;
-    return "";
+    using velk::LaneTypes;
+    using velk::lane_detail::Wide;
+    if (misses<LaneTypes<4>::Mask>(lane))
+        return "4 floats' mask";
+    if (misses<LaneTypes<8>::Mask>(lane))
+        return "8 floats' mask";
+    if (misses<LaneTypes<16>::Mask>(lane))
+        return "16 floats' mask";
+    if (misses<Two>(lane))
+        return "2 doubles' mask";
+    if (misses<Wide<LaneTypes<4>::Floats>::Mask>(lane))
+        return "4 doubles' mask";
+    if (misses<Wide<LaneTypes<8>::Floats>::Mask>(lane))
+        return "8 doubles' mask";
+    if (misses<Wide<LaneTypes<16>::Floats>::Mask>(lane))
+        return "16 doubles' mask";
+    return nullptr;
 }
 
 LaneBuild this_build(const char* name)

@@ -163,11 +163,11 @@ TEST(LaneMath, EveryLaneWidthOnEveryInstructionSetGivesTheSameBits)
     arguments.resize(arguments.size() / 16 * 16);
     const std::vector<LaneBuild> builds = lane_builds();
     std::printf("lane math compared on %s\n", lane_build_names(builds).c_str());
-    const std::vector<float> expected = builds.front().math(arguments, 4);
+    const std::vector<float> expected = velk_tests::lane_math(builds.front(), arguments, 4);
     ASSERT_EQ(expected.size(), 4 * arguments.size());
     for (const LaneBuild& build : builds)
         for (int width : {4, 8, 16}) {
-            const std::vector<float> results = build.math(arguments, width);
+            const std::vector<float> results = velk_tests::lane_math(build, arguments, width);
             ASSERT_EQ(results.size(), expected.size()) << build.name << ", " << width << " lanes";
             EXPECT_EQ(std::memcmp(results.data(), expected.data(), expected.size() * sizeof(float)), 0)
                 << build.name << ", " << width << " lanes";
@@ -181,7 +181,7 @@ TEST(LaneMath, AnySeesEachLaneOnEveryInstructionSet)
     const std::vector<LaneBuild> builds = lane_builds();
     std::printf("any() checked on %s\n", lane_build_names(builds).c_str());
     for (const LaneBuild& build : builds)
-        EXPECT_EQ(build.any_misses(), "") << build.name;
+        EXPECT_EQ(velk_tests::any_misses(build), "") << build.name;
 }
 
 // Logarithms of every binade, the subnormals among them, and a dense run

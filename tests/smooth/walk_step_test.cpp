@@ -69,7 +69,7 @@ double allowance(const VariationCase& c, double value)
 void check_lanes(const LaneBuild& build, int width, const std::vector<VariationCase>& cases,
                  const std::vector<std::array<double, 2>>& pass, const std::vector<float>& reference)
 {
-    const std::vector<float> values = build.vary(cases, width);
+    const std::vector<float> values = velk_tests::lane_vary(build, cases, width);
     ASSERT_EQ(values.size(), cases.size() * std::size_t(width) * 2);
     for (std::size_t first = 0; first < cases.size(); first++) {
         const VariationCase& c = cases[first];
@@ -99,7 +99,7 @@ TEST(WalkStep, VariationsMatchTheSaversPassLaneByLaneOnEveryInstructionSet)
     const std::vector<LaneBuild> builds = velk_tests::lane_builds();
     std::printf("the variations checked on %s\n", velk_tests::lane_build_names(builds).c_str());
     for (int width : {4, 8, 16}) {
-        const std::vector<float> reference = builds.front().vary(cases, width);
+        const std::vector<float> reference = velk_tests::lane_vary(builds.front(), cases, width);
         for (const LaneBuild& build : builds)
             check_lanes(build, width, cases, pass, reference);
     }

@@ -35,7 +35,8 @@ struct PinnedRun {
 // Whole --quality images, their bytes pinned: the walk (its streams, warm-up
 // and escapes), the exposure and the filter together, on flames of three
 // seeds, at sizes up to 160 rows, RGB and RGBA, 1 to 3 cells a pixel and
-// several tone settings. (Every other test compares the renderer with itself.)
+// several tone settings. (The other tests of whole renders compare the renderer
+// with itself.)
 TEST(QualityProgram, WholeImagesArePinned)
 {
     const PinnedRun runs[] = {

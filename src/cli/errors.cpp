@@ -12,6 +12,12 @@ std::string whole_range(const std::string& what, std::uint64_t low, std::uint64_
     return what + " " + std::to_string(low) + " to " + std::to_string(high);
 }
 
+std::string mib_text(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMib = std::uint64_t{1} << 20;
+    return std::to_string(bytes / kMib + (bytes % kMib != 0)) + " MiB";
+}
+
 std::string decimal_range(const std::string& what, double low, double high)
 {
     const auto shown = [](double value) {

@@ -19,6 +19,10 @@ std::string bad_value(const std::string& name, const std::string& expects, const
 // "NAME needs a value: EXPECTS".
 std::string missing_value(const std::string& name, const std::string& expects);
 
+// "N MiB": a size in bytes as the messages state it, rounded up, so that a
+// figure asked for is never short of what is needed.
+std::string mib_text(std::uint64_t bytes);
+
 // Writes "PROGRAM: MESSAGE" as one line on standard error.
 void report(const char* program, const std::string& message);
 

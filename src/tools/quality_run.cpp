@@ -33,11 +33,6 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr std::uint64_t kMib = 1u << 20;
 
-std::string mib(std::uint64_t bytes)
-{
-    return std::to_string((bytes + kMib - 1) / kMib) + " MiB";
-}
-
 // The copy of an image that the writer compresses while the next
 // accumulates, in bytes: none when only one image is written.
 std::uint64_t copy_bytes(const Options& options)
@@ -56,12 +51,12 @@ std::string memory_error(const Options& options)
     if (total <= options.quality.max_memory_mib * kMib)
         return "";
     return "--quality at " + std::to_string(options.width) + "x" + std::to_string(options.height) + " needs "
-           + mib(total) + ", over the limit of " + std::to_string(options.quality.max_memory_mib)
-           + " MiB (raise it with --max-memory): " + mib(memory.histogram) + " of histogram (--supersample "
-           + std::to_string(settings.supersample) + "), " + mib(memory.bins) + " of hits waiting for it, "
-           + mib(memory.thread_buffers) + " for " + std::to_string(memory.threads)
+           + cli::mib_text(total) + ", over the limit of " + std::to_string(options.quality.max_memory_mib)
+           + " MiB (raise it with --max-memory): " + cli::mib_text(memory.histogram) + " of histogram (--supersample "
+           + std::to_string(settings.supersample) + "), " + cli::mib_text(memory.bins) + " of hits waiting for it, "
+           + cli::mib_text(memory.thread_buffers) + " for " + std::to_string(memory.threads)
            + (memory.threads == 1 ? " thread" : " threads") + " (--threads), "
-           + mib(memory.image + copy_bytes(options)) + " of images";
+           + cli::mib_text(memory.image + copy_bytes(options)) + " of images";
 }
 
 // The renderer, its buffers allocated. Throws OutOfMemory naming the render.

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "errors.h"
 #include "sequence.h"
 
 namespace velk {
@@ -26,12 +27,6 @@ constexpr std::chrono::milliseconds kStep{50};
 
 using Clock = std::chrono::steady_clock;
 
-std::string mib(std::uint64_t bytes)
-{
-    constexpr std::uint64_t kMib = std::uint64_t{1} << 20;
-    return std::to_string((bytes + kMib - 1) / kMib) + " MiB";
-}
-
 // The one line saying that smooth flames of width × height need `need`
 // bytes, more than `limit`, and what is drawn instead: `chosen` cells a pixel
 // along each side in place of `asked`, or for 0 the plain flames.
@@ -43,7 +38,7 @@ void report_fallback(std::int32_t width, std::int32_t height, std::uint64_t need
                                                    + (chosen == 1 ? " histogram cell" : " histogram cells")
                                                    + " a pixel instead of " + std::to_string(asked * asked);
     std::fprintf(stderr, "velkflame: smooth flames at %dx%d need %s, more than the %llu MiB they may take: %s\n", width,
-                 height, mib(need).c_str(), static_cast<unsigned long long>(limit >> 20), fallback.c_str());
+                 height, cli::mib_text(need).c_str(), static_cast<unsigned long long>(limit >> 20), fallback.c_str());
 }
 
 }  // namespace

@@ -52,12 +52,13 @@ for group in "${groups[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-sudo=""
-[[ $(id -u) -eq 0 ]] || { sudo="sudo"; sudo -v; } # any password is asked for here, not inside the log
+source "$(dirname "$0")/root.sh"
+# Any password is asked for here, not inside the log.
+reach_root || { echo "deps.sh: installing packages needs root, or a user who may use sudo" >&2; exit 1; }
 log=$(mktemp "${TMPDIR:-/tmp}/velkflame-deps.XXXXXX")
 echo "deps.sh: installing ${#missing[@]} packages and what they need (apt's output: $log)"
 # sudo resets the environment, so the variable goes through env.
-if ! { $sudo apt-get update -q && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } \
+if ! { $as_root apt-get update -q && $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } \
     >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "deps.sh: the install failed; apt's whole output is in $log" >&2

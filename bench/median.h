@@ -1,4 +1,4 @@
-// The median of a benchmark's figures, the one definition the benchmarks share.
+// The median of a benchmark's figures, for the C++ benchmarks (median.sh and median.mjs say the same for the scripts).
 #pragma once
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-# The median of a benchmark's figures, sourced by the benchmark scripts.
+# The median of a benchmark's figures, sourced by the benchmark scripts (as median.h has it).
 
 # The median of the numbers on standard input, one a line: the middle one, or
 # the mean of the two middle ones for an even count.

@@ -17,14 +17,9 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { compare, nativePng } from '../tests/web/compare.mjs';
 import { launch, openPage, renderTool, required, root, serve, webDir } from '../tests/web/harness.mjs';
+import { median } from './median.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
-// The middle value, or the mean of the two middle ones for an even count (as bench/median.h).
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const half = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
-};
 const fixed = (value, digits = 1) => value.toFixed(digits);
 
 async function saverRun(context, url) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "median.h"
 #include "platform.h"
 
 namespace velk::timing {
@@ -44,11 +45,7 @@ inline double milliseconds_since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 // Milliseconds per call of step, over `times` calls.
 template <class Step>

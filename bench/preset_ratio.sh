@@ -16,7 +16,8 @@ n=${1:-7}
 bench=${2:-$here/build/bench/velkflame_bench}
 yardstick=${3:-/work/shared/yardstick/flame-yardstick}
 
-median() { printf "%s\n" "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+source "$here/bench/median.sh"
+median_of() { printf '%s\n' "$@" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 
 yard_wall=() yard_cpu=() eng_wall=() eng_cpu=() calm_yard=() calm_eng=()
@@ -32,12 +33,12 @@ for _ in $(seq "$n"); do
     if awk -v s="$share" 'BEGIN {exit !(s >= 0.85)}'; then calm_yard+=("$y") calm_eng+=("$wall"); fi
     echo "yardstick $y ns/iter wall (CPU share $share: ~$ycpu)   engine $wall wall, $cpu CPU   load $(cut -d' ' -f1 /proc/loadavg)"
 done
-yw=$(median "${yard_wall[@]}") ew=$(median "${eng_wall[@]}")
-yc=$(median "${yard_cpu[@]}") ec=$(median "${eng_cpu[@]}")
+yw=$(median_of "${yard_wall[@]}") ew=$(median_of "${eng_wall[@]}")
+yc=$(median_of "${yard_cpu[@]}") ec=$(median_of "${eng_cpu[@]}")
 echo "medians: wall yardstick $yw engine $ew ratio $(ratio "$ew" "$yw");" \
      "CPU yardstick ~$yc engine $ec ratio $(ratio "$ec" "$yc")"
 if [ ${#calm_yard[@]} -gt 0 ]; then
-    cy=$(median "${calm_yard[@]}") ce=$(median "${calm_eng[@]}")
+    cy=$(median_of "${calm_yard[@]}") ce=$(median_of "${calm_eng[@]}")
     echo "calm pairs (${#calm_yard[@]}): wall yardstick $cy engine $ce ratio $(ratio "$ce" "$cy")"
 else
     echo "calm pairs: none"

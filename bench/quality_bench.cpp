@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "VelkFlameSS.h"
+#include "median.h"
 #include "pngfile.h"
 #include "quality_render.h"
 #include "sequence.h"
 
 namespace {
 
+using velk::bench::median;
 using velk::render::AccumulationSettings;
 using velk::render::QualityRenderer;
 
@@ -27,12 +29,6 @@ double seconds(const std::function<void()>& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 AccumulationSettings with(std::int32_t samples, std::int32_t threads)

@@ -40,10 +40,7 @@ measure() { # render threads
     awk -v main="$main" -v ticks="$ticks" '{ printf "%.2f %.2f %.2f\n", $1, $2 + $3, main / ticks }' "$scratch/time"
 }
 
-# The median of the numbers on standard input.
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+source "$(dirname "$0")/median.sh"
 
 # Column column of a build's rounds: "median (each round)".
 column() { # file column

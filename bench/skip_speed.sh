@@ -16,10 +16,11 @@ measure() {
     awk '{ printf "%.2f %.2f\n", $1 + $2, $3 }' "$scratch/time"
 }
 
-# The medians of three "CPU WALL" lines.
+source "$(dirname "$0")/median.sh"
+
+# The medians of "CPU WALL" lines: "CPU WALL".
 medians() {
-    printf '%s\n' "$@" | awk '{ print $1 }' | sort -n | sed -n 2p | tr '\n' ' '
-    printf '%s\n' "$@" | awk '{ print $2 }' | sort -n | sed -n 2p
+    echo "$(printf '%s\n' "$@" | awk '{ print $1 }' | median) $(printf '%s\n' "$@" | awk '{ print $2 }' | median)"
 }
 
 echo "== 21 images, 20 skipped: CPU s, wall s; load: $(cut -d' ' -f1-3 /proc/loadavg)"

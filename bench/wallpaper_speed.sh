@@ -20,10 +20,7 @@ run() { # render seed image threads
     awk '{ printf "%.2f %.2f %.2f %.0f", $1, $2 + $3, $3, $4 / 1024 }' "$out/time"
 }
 
-# The median of the numbers on standard input, one a line.
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+source "$(dirname "$0")/median.sh"
 
 builds=(new)
 [[ -n $old ]] && builds+=(old)
@@ -44,9 +41,9 @@ for flame in "7 1" "13 3" "11 2" "32 5"; do
     for build in "${builds[@]}"; do
         printf '%-5s %-5s %-5s' "$build" "$seed" "$image"
         for column in 1 2 3 4 5 6; do
-            printf ' %9s' "$(awk -v c=$column '{ print $c }' "$out/$build" | median)"
+            printf ' %9.2f' "$(awk -v c=$column '{ print $c }' "$out/$build" | median)"
         done
         printf ' %9.0f' "$(awk '{ print $7 }' "$out/$build" | median)"
-        printf ' %7sx\n' "$(awk '{ print $8 }' "$out/$build" | median)"
+        printf ' %7.2fx\n' "$(awk '{ print $8 }' "$out/$build" | median)"
     done
 done

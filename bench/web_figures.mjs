@@ -17,9 +17,9 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { compare, nativePng } from '../tests/web/compare.mjs';
 import { launch, openPage, renderTool, required, root, serve, webDir } from '../tests/web/harness.mjs';
+import { median } from './median.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 const fixed = (value, digits = 1) => value.toFixed(digits);
 
 async function saverRun(context, url) {

@@ -6,6 +6,7 @@
 //   node bench/web_smooth_frames.mjs [WIDTH HEIGHT [SECONDS]]   (default 1920 1080 20; needs build-web/)
 import { readFileSync } from 'node:fs';
 import { launch, openPage, recordFrames, serve } from '../tests/web/harness.mjs';
+import { median } from './median.mjs';
 
 const [width, height, seconds] = [Number(process.argv[2] ?? 1920), Number(process.argv[3] ?? 1080),
   Number(process.argv[4] ?? 20)];
@@ -26,7 +27,7 @@ async function measure(context, url, query) {
   const gaps = run.slice(1).map((time, i) => time - run[i]);
   const fixed = (value) => value.toFixed(1);
   console.log(`${query} at ${width}x${height}: ${gaps.length} rAF gaps over ${fixed((run.at(-1) - run[0]) / 1000)} s: `
-    + `median ${fixed(at(gaps, 0.5))} ms, p95 ${fixed(at(gaps, 0.95))} ms, max ${fixed(Math.max(...gaps))} ms; `
+    + `median ${fixed(median(gaps))} ms, p95 ${fixed(at(gaps, 0.95))} ms, max ${fixed(Math.max(...gaps))} ms; `
     + `${draws.filter((time) => time >= start).length} canvas updates `
     + `(load average ${readFileSync('/proc/loadavg', 'utf8').split(' ')[0]})`);
 }

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that the build and every test need,
-# skipping those already present. Extra groups, any number of them:
+# skipping those already present:
+#   deps.sh [--only] [GROUP...]
+# The groups:
+#   --build    the compilers and libraries
+#   --tests    the tools the tests run
 #   --windows  the cross compilers and Wine
 #   --package  what building the Debian package needs
 #   --lint     lintian, to check that package
 #   --web      emscripten, chromium and node for the web page, then its tests'
 #              node modules as pinned in tests/web/package-lock.json
+# The build and tests groups are always installed, and the groups named with
+# them; with --only, the groups named alone.
 # Prints one line per group and one for the install; apt's own output goes to a
 # log that is shown only when the install fails.
 set -euo pipefail
@@ -30,12 +36,19 @@ if [[ " $* " == *" --web "* ]]; then
 fi
 
 groups=(build tests)
+named=()
 for group in "$@"; do
   case "$group" in
-    --windows | --package | --lint | --web) groups+=("${group#--}") ;;
-    *) echo "deps.sh: unknown group '$group' (--windows, --package, --lint, --web)" >&2; exit 2 ;;
+    --only) groups=() ;;
+    --build | --tests | --windows | --package | --lint | --web) named+=("${group#--}") ;;
+    *) echo "deps.sh: unknown group '$group' (--build, --tests, --windows, --package, --lint, --web, and --only)" >&2
+       exit 2 ;;
   esac
 done
+for group in "${named[@]}"; do
+  [[ " ${groups[*]} " == *" $group "* ]] || groups+=("$group")
+done
+[[ ${#groups[@]} -gt 0 ]] || { echo "deps.sh: --only takes the groups to install" >&2; exit 2; }
 
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true) == "install ok installed" ]]; }
 
@@ -52,12 +65,13 @@ for group in "${groups[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-sudo=""
-[[ $(id -u) -eq 0 ]] || { sudo="sudo"; sudo -v; } # any password is asked for here, not inside the log
+source "$(dirname "$0")/root.sh"
+# Any password is asked for here, not inside the log.
+reach_root || { echo "deps.sh: installing packages needs root, or a user who may use sudo" >&2; exit 1; }
 log=$(mktemp "${TMPDIR:-/tmp}/velkflame-deps.XXXXXX")
 echo "deps.sh: installing ${#missing[@]} packages and what they need (apt's output: $log)"
 # sudo resets the environment, so the variable goes through env.
-if ! { $sudo apt-get update -q && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } \
+if ! { $as_root apt-get update -q && $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } \
     >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "deps.sh: the install failed; apt's whole output is in $log" >&2

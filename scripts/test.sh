@@ -6,16 +6,23 @@
 #   scripts/test.sh [--no-skips]   (--no-skips: a test that did not run fails the run)
 # The tests that need root (the xscreensaver host makes a user of its own; some
 # render faults change owners or make namespaces) run through sudo for a user
-# who is not root: it is asked for here once.
+# who is not root: a password, when sudo needs one, is asked for here once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ $# -eq 0 || ( $# -eq 1 && $1 == --no-skips ) ]] || { echo "usage: $0 [--no-skips]" >&2; exit 2; }
+usage="usage: $0 [--no-skips]   (--no-skips: a test that did not run fails the run)"
+[[ $# -eq 1 && ( $1 == --help || $1 == -h ) ]] && { echo "$usage"; exit 0; }
+[[ $# -eq 0 || ( $# -eq 1 && $1 == --no-skips ) ]] || { echo "$usage" >&2; exit 2; }
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
+source scripts/root.sh
 if [[ $(id -u) -ne 0 ]]; then
-  echo "test.sh: a few tests need root (the xscreensaver host, some render faults); asking sudo for them"
-  sudo -v || echo "test.sh: no sudo here: the tests that need root will not run"
+  echo "test.sh: a few tests need root (the xscreensaver host, some render faults)"
+  if reach_root; then
+    echo "test.sh: they run through sudo"
+  else
+    echo "test.sh: no sudo for this user: the tests that need root will not run (the last lines name them)"
+  fi
 fi
 results=$PWD/build/ctest-results.xml
 rm -f "$results"

@@ -45,9 +45,8 @@ inline HitRecord hit_record(std::uint64_t cell, std::uint32_t slot)
 }
 
 // Cells in a tile of the histogram: 2^17 packed cells are 1 MiB, which a
-// core's cache holds while the tile takes a batch of hits. Tiles of 2^18 with
-// bins of the same 2^15 hits halve the bins' memory, but took 2 to 4 % more
-// CPU on two threads (bench/wallpaper_speed.sh).
+// core's cache holds while the tile takes a batch of hits (larger tiles, fewer
+// bins: less memory for more CPU; bench/README.md).
 constexpr int kTileShift = 17;
 constexpr std::uint64_t kTileCells = std::uint64_t{1} << kTileShift;
 

@@ -1,12 +1,12 @@
-// The --quality render's threads. Each thread samples the next chunk and
-// drops its hits into its own bins by tile of cells, each full bin added to
-// the shared histogram under its tile's lock: whole numbers, so the sums do
-// not depend on the order, unless a cell reaches its cap, where the order
-// decides which hits it keeps. Then the chunks are added in order instead:
-// sampled in batches of one chunk per thread, every thread then dropping the
-// batch's hits of its own band of tiles, chunk by chunk, so each cell sees its
-// hits in the same order whatever the thread count. Tone mapping and
-// filtering split the rows.
+// The accumulating render on its threads: sampling, adding, tone mapping and filtering.
+// Each thread samples the next chunk and drops its hits into bins of its own,
+// by tile of cells; a full bin is added to the shared histogram under its
+// tile's lock. The sums are whole numbers, so their order does not matter,
+// unless a cell reaches its cap, where the order decides which hits it keeps:
+// then the chunks are added again in order (sampled a chunk a thread, each
+// thread adding the batch's hits of its own band of tiles, chunk by chunk), so
+// each cell sees its hits in the same order whatever the thread count. Tone
+// mapping and filtering split the rows.
 #include "quality_render.h"
 
 #include <algorithm>
@@ -84,7 +84,7 @@ std::uint64_t band_floats(std::int32_t width, std::int32_t supersample)
 
 // Records a walk hands on at a time to be dropped into bins: they are read
 // back from the core's cache, and a thread touches 64 KiB of its buffer, not
-// a chunk's 8 MiB (at 3840x2160 on two threads the same time, 16 MiB less).
+// a chunk's 8 MiB.
 constexpr std::size_t kDropBatch = std::size_t{1} << 13;
 static_assert(kDropBatch + kDrainSlack <= kChunkSamples, "a chunk's buffer holds a drained walk's records");
 

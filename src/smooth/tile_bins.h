@@ -16,8 +16,8 @@
 namespace velk {
 
 // A full bin holds a hit for every fourth cell of its tile: larger bins would
-// keep more hits per cache line of cells, but measured slower, their own
-// memory then falling out of the caches (bench/accumulate_bench).
+// keep more hits per cache line of cells, but their own memory would fall out
+// of the caches (bench/accumulate_bench).
 constexpr std::size_t kBinHits = kTileCells / 4;
 
 class TileBins {

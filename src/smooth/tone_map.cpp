@@ -1,4 +1,4 @@
-// Log-density tone mapping and the Gaussian filter.
+// The exposure read from the image's own density, log-density tone mapping and the Gaussian filter.
 #include "tone_map.h"
 
 #include <algorithm>

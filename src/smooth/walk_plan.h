@@ -13,9 +13,7 @@ namespace velk {
 // Walkers per chunk: each has its own stream, and the chunk's hits come round
 // by round, walker by walker, on every processor. A flame that takes a costly
 // variation on the walkers weighing it alone has more: they then fill more
-// vectors, whose arithmetic runs side by side (the walk of such flames 15 to
-// 25 % faster with 128 than with 64 with AVX-512; the others' no faster, and
-// slower with 256 for either; bench/walk_bench).
+// vectors, whose arithmetic runs side by side (bench/README.md, walk_bench).
 constexpr int kWalkers = 64;
 constexpr int kPackingWalkers = 128;
 

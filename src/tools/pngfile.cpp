@@ -92,8 +92,8 @@ int encode(Sink& sink, const std::uint32_t* pixels, std::int32_t width, std::int
                  alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     // Flames are scattered points on black with unrelated neighbouring colours:
-    // row prediction only adds entropy. Unfiltered rows come out about a third
-    // smaller and encode faster.
+    // row prediction only adds entropy, so unfiltered rows come out smaller and
+    // encode faster (bench/README.md).
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, compression.level);
     png_set_compression_strategy(png, compression.strategy);

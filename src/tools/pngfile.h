@@ -11,11 +11,9 @@
 
 namespace velk::render {
 
-// How zlib packs the image data (rows are always unfiltered). The default,
-// level 6 with the default strategy, was kept by measurement on flames at
-// 1920 × 1080 (bench/png_bench): every faster setting makes larger files
-// (level 5 +5 %, level 1 +12 %, RLE +72 %), and levels 7 to 9 save at most
-// 2.4 % for 1.3 to 5 times the time.
+// How zlib packs the image data (rows are always unfiltered): by default level
+// 6 with the default strategy, the best size for its time on flames
+// (bench/README.md, png_bench).
 struct PngCompression {
     int level = Z_DEFAULT_COMPRESSION;
     int strategy = Z_DEFAULT_STRATEGY;

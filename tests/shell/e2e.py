@@ -6,8 +6,11 @@
 Cases: see CASES at the end. The hosted_* cases run the program as a
 screen-saver host does, with XSCREENSAVER_WINDOW naming a window. Exits 0 when
 the case holds, 1 when it does not or when Xvfb or an X tool is missing
-(scripts/deps.sh installs them).
+(scripts/deps.sh installs them). Its runner, the X server, the program and the
+host's window serve smooth_e2e.py too; each of them is a context manager that
+stops or closes what it started.
 """
+import contextlib
 import ctypes
 import os
 import select
@@ -16,6 +19,7 @@ import signal
 import subprocess
 import sys
 import time
+import types
 
 WIDTH, HEIGHT = 640, 480
 TITLE = "Velk Flame ScreenSaver"
@@ -67,8 +71,15 @@ class Display:
         self.env = program_env()
         self.env["DISPLAY"] = self.name
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
     def close(self):
         if self.server.poll() is None:
+            self.server.send_signal(signal.SIGCONT)  # a stopped server would hold its SIGTERM
             self.server.terminate()
             self.server.wait()
 
@@ -167,6 +178,12 @@ class Program:
             raise Failure(f"the program did not end within {timeout} s")
         return self.proc.returncode
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
+
     def stop(self):
         if self.running():
             self.proc.kill()
@@ -231,9 +248,7 @@ def still_running_after(display, program, send_input):
 
 
 def case_runs(args):
-    display = Display(24)
-    program = Program(args.program, display.env)
-    try:
+    with Display(24) as display, Program(args.program, display.env) as program:
         wait_for_flame(display, palette0(args.print_palette), program)
         check("x:10 y:10 " in display.tool("xdotool", "getmouselocation"), "pointer parked at (10, 10)")
         check('"VelkWindow", "VelkWindow"' in display.tool("xprop", "-name", TITLE, "WM_CLASS"), "X11 class")
@@ -246,21 +261,13 @@ def case_runs(args):
 
         display.tool("xdotool", "mousemove", "16", "10")
         check(program.exit_code(15) == 0, "exit code 0 after a move to (16, 10)")
-    finally:
-        program.stop()
-        display.close()
 
 
 def ends_on(args, program_args, send_input):
-    display = Display(24)
-    program = Program(args.program, display.env, *program_args)
-    try:
+    with Display(24) as display, Program(args.program, display.env, *program_args) as program:
         wait_for_flame(display, palette0(args.print_palette), program)
         send_input(display, program)
         check(program.exit_code(15) == 0, "exit code 0")
-    finally:
-        program.stop()
-        display.close()
 
 
 def ends_during_hold(display, program, signal_number):
@@ -276,17 +283,11 @@ def ends_during_hold(display, program, signal_number):
 
 def signals_end_the_hold(args, signals, start, wait_shown):
     """Each signal in turn, to a program started afresh and shown."""
-    display = Display(24)
-    try:
+    with Display(24) as display:
         for signal_number in signals:
-            program = start(display)
-            try:
+            with start(display) as program:
                 wait_shown(display, palette0(args.print_palette), program)
                 ends_during_hold(display, program, signal_number)
-            finally:
-                program.stop()
-    finally:
-        display.close()
 
 
 def case_signals(args):
@@ -299,9 +300,7 @@ def case_offset(args):
     """The primary screen at (200, 100) of a larger desktop: the window covers
     it, the cursor is parked at (10, 10) of the window and moves are judged
     from there."""
-    display = Display(24, 1024, 768)
-    program = None
-    try:
+    with Display(24, 1024, 768) as display:
         display.tool("xrandr", "--newmode", "velk", "0", str(WIDTH), str(WIDTH), str(WIDTH), str(WIDTH),
                      str(HEIGHT), str(HEIGHT), str(HEIGHT), str(HEIGHT))
         display.tool("xrandr", "--addmode", "screen", "velk")
@@ -309,16 +308,13 @@ def case_offset(args):
         display.tool("xrandr", "--fb", "1024x768")
         display.tool(args.fixture, "move-screen", "200", "100")
         check(f"{WIDTH}x{HEIGHT}+200+100" in display.tool("xrandr"), "screen moved to (200, 100)")
-        program = Program(args.program, display.env)
-        wait_for_flame(display, palette0(args.print_palette), program, origin=(200, 100))
-        check("x:210 y:110 " in display.tool("xdotool", "getmouselocation"), "pointer parked at (10, 10) of the window")
-        still_running_after(display, program, lambda: display.tool("xdotool", "mousemove", "215", "115"))
-        display.tool("xdotool", "mousemove", "216", "110")
-        check(program.exit_code(15) == 0, "exit code 0 after a move to (16, 10) of the window")
-    finally:
-        if program:
-            program.stop()
-        display.close()
+        with Program(args.program, display.env) as program:
+            wait_for_flame(display, palette0(args.print_palette), program, origin=(200, 100))
+            check("x:210 y:110 " in display.tool("xdotool", "getmouselocation"),
+                  "pointer parked at (10, 10) of the window")
+            still_running_after(display, program, lambda: display.tool("xdotool", "mousemove", "215", "115"))
+            display.tool("xdotool", "mousemove", "216", "110")
+            check(program.exit_code(15) == 0, "exit code 0 after a move to (16, 10) of the window")
 
 
 def case_key(args):
@@ -351,32 +347,22 @@ def box_picture(display, what):
 
 def case_depth16(args):
     """The box's picture matches a reference box with the expected text."""
-    display = Display(16)
-    program = Program(args.program, display.env)
-    try:
+    with Display(16) as display, Program(args.program, display.env) as program:
         shown = box_picture(display, "the program")
         check(program.exit_code(10) == 0, "exit code 0 after the box")
         reference = Program(args.probe, display.env, "Error", "Couldn't initialize graphics.")
         expected = box_picture(display, "the reference")
         check(reference.exit_code(10) == 0, "reference box dismissed")
         check(shown == expected, "the box says \"Couldn't initialize graphics.\"")
-    finally:
-        program.stop()
-        display.close()
 
 
 def case_box_signal(args):
     """SIGTERM while the start-up box is up: the box goes away, exit code 0."""
-    display = Display(16)
-    program = Program(args.program, display.env)
-    try:
+    with Display(16) as display, Program(args.program, display.env) as program:
         wait_for(lambda: display.window_id("Error"), "a box captioned Error", 30)
         program.proc.send_signal(signal.SIGTERM)
         check(program.exit_code(HOLD_CUT) == 0, "exit code 0 after SIGTERM with the box up")
         wait_for(lambda: display.window_id("Error") is None, "the box goes away", HOLD_CUT)
-    finally:
-        program.stop()
-        display.close()
 
 
 def box_button_colours(picture):
@@ -395,15 +381,10 @@ def box_button_colours(picture):
 
 def case_depth8(args):
     """On an 8-bit screen the box's button shows a label: more than one colour."""
-    display = Display(8)
-    program = Program(args.program, display.env)
-    try:
+    with Display(8) as display, Program(args.program, display.env) as program:
         picture = box_picture(display, "the program")
         check(program.exit_code(10) == 0, "exit code 0 after the box")
         check(len(box_button_colours(picture)) >= 2, "the button has a visible label")
-    finally:
-        program.stop()
-        display.close()
 
 
 # Mode, DISPLAY (None: unset) and the line naming the cause.
@@ -444,6 +425,12 @@ class HostWindow:
         self.id = self.proc.stdout.readline().strip()
         check(self.id.startswith("0x"), "the host window is made")
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -459,26 +446,20 @@ def hosted(args, display, window_id, *program_args):
 def case_hosted(args):
     """In the host's window: palette 0 there, no window of our own, the pointer
     left alone, input ignored; SIGTERM during the hold ends it."""
-    display = Display(24)
-    host = HostWindow(display, args.fixture, 400, 300)
-    display.tool("xdotool", "mousemove", "300", "200")
-    program = hosted(args, display, host.id, "--root")
-    try:
-        wait_for_palette0(display, palette0(args.print_palette), program, host.id)
-        check(not display.class_windows("VelkWindow"), "no window of class VelkWindow")
-        check("x:300 y:200 " in display.tool("xdotool", "getmouselocation"), "the pointer is not moved")
+    with Display(24) as display, HostWindow(display, args.fixture, 400, 300) as host:
+        display.tool("xdotool", "mousemove", "300", "200")
+        with hosted(args, display, host.id, "--root") as program:
+            wait_for_palette0(display, palette0(args.print_palette), program, host.id)
+            check(not display.class_windows("VelkWindow"), "no window of class VelkWindow")
+            check("x:300 y:200 " in display.tool("xdotool", "getmouselocation"), "the pointer is not moved")
 
-        def host_input():
-            for key in ("a", "Escape", "space"):
-                display.tool("xdotool", "key", key)
-            display.tool("xdotool", "click", "1")
-            display.tool("xdotool", "mousemove", "10", "10")
-        still_running_after(display, program, host_input)
-        ends_during_hold(display, program, signal.SIGTERM)
-    finally:
-        program.stop()
-        host.close()
-        display.close()
+            def host_input():
+                for key in ("a", "Escape", "space"):
+                    display.tool("xdotool", "key", key)
+                display.tool("xdotool", "click", "1")
+                display.tool("xdotool", "mousemove", "10", "10")
+            still_running_after(display, program, host_input)
+            ends_during_hold(display, program, signal.SIGTERM)
 
 
 def case_hosted_signals(args):
@@ -488,16 +469,11 @@ def case_hosted_signals(args):
 
 
 def case_hosted_depth16(args):
-    display = Display(16)
-    program = hosted(args, display, display.root_id())
-    try:
+    with Display(16) as display, hosted(args, display, display.root_id()) as program:
         check(program.exit_code(10) == 0, "exit code 0 on a 16-bit window")
         stderr = program.proc.stderr.read()
         check("Couldn't initialize graphics." in stderr, f"the text on standard error: {stderr!r}")
         check(display.window_id("Error") is None, "no box")
-    finally:
-        program.stop()
-        display.close()
 
 
 NOT_AN_ID, NO_WINDOW = "is not a window id", "names no window"
@@ -510,20 +486,14 @@ BAD_IDS = [  # (value, as the line shows it, what the line says)
 
 
 def case_hosted_bad_id(args):
-    display = Display(24)
-    try:
+    with Display(24) as display:
         for value, shown, says in BAD_IDS:
-            program = hosted(args, display, value)
-            try:
+            with hosted(args, display, value) as program:
                 check(program.exit_code(10) == 1, f"exit code 1 for {value!r}")
                 lines = program.proc.stderr.read().splitlines()
                 check(len(lines) == 1, f"one line for {value!r}: {lines!r}")
                 check(f'{HOST_VARIABLE}="{shown}" {says}' in lines[0],
                       f"the variable, its value and '{says}' in {lines[0]!r}")
-            finally:
-                program.stop()
-    finally:
-        display.close()
 
 
 def lit_outside(picture, width, height):
@@ -536,10 +506,8 @@ def lit_outside(picture, width, height):
 
 def case_hosted_resize(args):
     """The host's window grows: the next image is drawn at the new size."""
-    display = Display(24)
-    host = HostWindow(display, args.fixture, 320, 240)
-    program = hosted(args, display, host.id)
-    try:
+    with Display(24) as display, HostWindow(display, args.fixture, 320, 240) as host, \
+            hosted(args, display, host.id) as program:
         wait_for_palette0(display, palette0(args.print_palette), program, host.id)
         display.tool("xdotool", "windowsize", host.id, "600", "440")
 
@@ -548,30 +516,20 @@ def case_hosted_resize(args):
             picture = display.screenshot(host.id)
             return picture[0] == 600 and lit_outside(picture, 320, 240)
         wait_for(grown, "flame pixels beyond the old size", 25)
-    finally:
-        program.stop()
-        host.close()
-        display.close()
 
 
 def case_hosted_gone(args):
     """The host's window destroyed, then the X server gone: the program ends."""
-    display = Display(24)
-    host = HostWindow(display, args.fixture, 320, 240)
-    program = hosted(args, display, host.id)
-    try:
-        wait_for_palette0(display, palette0(args.print_palette), program, host.id)
-        host.close()
-        check(program.exit_code(HOLD_CUT) == 0, "exit code 0 once the window is destroyed")
-        program = hosted(args, display, display.root_id())
-        wait_for_palette0(display, palette0(args.print_palette), program)
-        display.close()
-        check(program.exit_code(HOLD_CUT) == 1, "exit code 1 once the X server is gone")
-        check(len(program.proc.stderr.read().splitlines()) == 1, "one line about the lost display")
-    finally:
-        program.stop()
-        host.close()
-        display.close()
+    with Display(24) as display:
+        with HostWindow(display, args.fixture, 320, 240) as host, hosted(args, display, host.id) as program:
+            wait_for_palette0(display, palette0(args.print_palette), program, host.id)
+            host.close()
+            check(program.exit_code(HOLD_CUT) == 0, "exit code 0 once the window is destroyed")
+        with hosted(args, display, display.root_id()) as program:
+            wait_for_palette0(display, palette0(args.print_palette), program)
+            display.close()
+            check(program.exit_code(HOLD_CUT) == 1, "exit code 1 once the X server is gone")
+            check(len(program.proc.stderr.read().splitlines()) == 1, "one line about the lost display")
 
 
 def has_x_connection(program):
@@ -600,29 +558,20 @@ def case_stopped_server(args):
     """An X server that does not answer (stopped): a signal still ends the
     program, with exit code 0."""
     for mode, when, signal_number in STOPPED_SERVER:
-        display = Display(24)
-        root = display.root_id()
-        start = (lambda: hosted(args, display, root)) if mode == "hosted" \
-            else (lambda: Program(args.program, display.env))
-        what = f"{mode}, server stopped {when}, {signal_number.name}"
-        program = None
-        try:
+        with Display(24) as display:
+            root = display.root_id()
+            what = f"{mode}, server stopped {when}, {signal_number.name}"
             if when == "before":
                 display.server.send_signal(signal.SIGSTOP)
-                program = start()
-                wait_for(lambda: has_x_connection(program), f"{what}: the program connects", 10)
-            else:
-                program = start()
-                wait_for_palette0(display, palette0(args.print_palette), program)
-                display.server.send_signal(signal.SIGSTOP)
-            program.proc.send_signal(signal_number)
-            code = program.exit_code(WATCHDOG_LIMIT)
-            check(code == 0, f"{what}: exit code 0, not {code}")
-        finally:
-            if program:
-                program.stop()
-            display.server.send_signal(signal.SIGCONT)
-            display.close()
+            with hosted(args, display, root) if mode == "hosted" else Program(args.program, display.env) as program:
+                if when == "before":
+                    wait_for(lambda: has_x_connection(program), f"{what}: the program connects", 10)
+                else:
+                    wait_for_palette0(display, palette0(args.print_palette), program)
+                    display.server.send_signal(signal.SIGSTOP)
+                program.proc.send_signal(signal_number)
+                code = program.exit_code(WATCHDOG_LIMIT)
+                check(code == 0, f"{what}: exit code 0, not {code}")
 
 
 # Mode, screen depth, the host's window (None: the root) and what shows: the
@@ -639,10 +588,10 @@ DEPTHS = [
 
 
 def shows_at_depth(args, display, mode, kind, expected):
-    host = HostWindow(display, args.fixture, WIDTH, HEIGHT, kind) if kind else None
-    program = hosted(args, display, host.id if host else display.root_id()) if mode == "hosted" \
-        else Program(args.program, display.env)
-    try:
+    with contextlib.ExitStack() as stack:
+        host = stack.enter_context(HostWindow(display, args.fixture, WIDTH, HEIGHT, kind)) if kind else None
+        program = stack.enter_context(hosted(args, display, host.id if host else display.root_id())
+                                      if mode == "hosted" else Program(args.program, display.env))
         if expected == "palette 0":
             wait_for_palette0(display, palette0(args.print_palette), program)
             return
@@ -654,36 +603,31 @@ def shows_at_depth(args, display, mode, kind, expected):
         text = [] if mode == "standalone" else ["Error: Couldn't initialize graphics."]
         check(len(lines) == 1 + len(text) and expected in lines[0] and lines[1:] == text,
               f"the cause, then our text: {lines!r}")
-    finally:
-        program.stop()
-        if host:
-            host.close()
 
 
 def case_depths(args):
     """Every depth the check takes shows palette 0's colours; below it, or in
     a window that cannot be drawn in, the saver says why."""
     for mode, depth, kind, expected in DEPTHS:
-        display = Display(depth)
-        try:
-            shows_at_depth(args, display, mode, kind, expected)
-        except Failure as failure:
-            raise Failure(f"{mode} at depth {depth}{', ' + kind if kind else ''}: {failure}")
-        finally:
-            display.close()
+        with Display(depth) as display:
+            try:
+                shows_at_depth(args, display, mode, kind, expected)
+            except Failure as failure:
+                raise Failure(f"{mode} at depth {depth}{', ' + kind if kind else ''}: {failure}")
 
 
 def case_alpha(args):
     """A window with alpha gets opaque pixels: in the host's 32-bit window, and
     in our own window on a 32-bit visual."""
-    display = Display(24)
-    try:
+    with Display(24) as display:
         for mode in ("hosted", "standalone"):
-            host = HostWindow(display, args.fixture, WIDTH, HEIGHT, "argb") if mode == "hosted" else None
-            env = dict(display.env)
-            env["SDL_VIDEO_X11_VISUALID"] = display.tool(args.fixture, "argb-visual").strip()
-            program = hosted(args, display, host.id) if host else Program(args.program, env)
-            try:
+            with contextlib.ExitStack() as stack:
+                host = stack.enter_context(HostWindow(display, args.fixture, WIDTH, HEIGHT, "argb")) \
+                    if mode == "hosted" else None
+                env = dict(display.env)
+                env["SDL_VIDEO_X11_VISUALID"] = display.tool(args.fixture, "argb-visual").strip()
+                program = stack.enter_context(hosted(args, display, host.id) if host else Program(args.program, env))
+
                 def counts():
                     program.check_running()
                     window = host.id if host else display.window_id(TITLE)
@@ -691,12 +635,6 @@ def case_alpha(args):
                     return (int(lit), int(not_opaque)) if int(lit) >= 100 else None
                 lit, not_opaque = wait_for(counts, f"{mode}: flame pixels in the window", 10)
                 check(not_opaque == 0, f"{mode}: every pixel opaque, not {not_opaque} of them")
-            finally:
-                program.stop()
-                if host:
-                    host.close()
-    finally:
-        display.close()
 
 
 class ForeignSegment:
@@ -713,6 +651,12 @@ class ForeignSegment:
         ctypes.memset(address, 0x80, size)
         self.libc.shmdt(ctypes.c_void_p(address))
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
     def close(self):
         self.libc.shmctl(self.id, 0, None)  # IPC_RMID
 
@@ -728,24 +672,17 @@ def in_other_ipc_namespace(program_args, segment_id):
 def case_foreign_segment(args):
     """The saver in another IPC namespace than the server, its segment's id
     naming the test's grey segment there: the flame shows, not the grey."""
-    display = Display(24)
-    segment = ForeignSegment(WIDTH * HEIGHT * 4)
-    try:
+    with Display(24) as display, ForeignSegment(WIDTH * HEIGHT * 4) as segment:
         for mode in ("hosted", "standalone"):
             env = dict(display.env)
             if mode == "hosted":
                 env[HOST_VARIABLE] = display.root_id()
             command = in_other_ipc_namespace([args.program], segment.id)
-            program = Program(command[0], env, *command[1:])
-            try:
-                wait_for_palette0(display, palette0(args.print_palette), program)
-            except Failure as failure:
-                raise Failure(f"{mode}: {failure}")
-            finally:
-                program.stop()
-    finally:
-        segment.close()
-        display.close()
+            with Program(command[0], env, *command[1:]) as program:
+                try:
+                    wait_for_palette0(display, palette0(args.print_palette), program)
+                except Failure as failure:
+                    raise Failure(f"{mode}: {failure}")
 
 
 # Mode and how the picture is hidden during the hold.
@@ -756,13 +693,13 @@ def case_hold_repaint(args):
     """The picture hidden during the hold and uncovered again: the same
     picture is back before the hold ends (after it, the screen goes black and
     the next image differs)."""
-    display = Display(24)
-    try:
+    with Display(24) as display:
         for mode, hide in HOLD_REPAINT:
-            host = HostWindow(display, args.fixture, 400, 300) if mode == "hosted" else None
-            program = hosted(args, display, host.id) if host else Program(args.program, display.env)
-            what = f"{mode}, {hide}"
-            try:
+            with contextlib.ExitStack() as stack:
+                host = stack.enter_context(HostWindow(display, args.fixture, 400, 300)) if mode == "hosted" else None
+                program = stack.enter_context(hosted(args, display, host.id) if host
+                                              else Program(args.program, display.env))
+                what = f"{mode}, {hide}"
                 wait_for_palette0(display, palette0(args.print_palette), program)
                 held = wait_until_still(display, 0.7)
                 if hide == "cover":
@@ -775,12 +712,6 @@ def case_hold_repaint(args):
                     display.tool("xdotool", "windowmap", "--sync", host.id)
                 wait_for(lambda: display.screenshot() == held, f"{what}: the held picture is back", 10)
                 program.check_running()
-            finally:
-                program.stop()
-                if host:
-                    host.close()
-    finally:
-        display.close()
 
 
 def first_still(display, program, seconds):
@@ -814,24 +745,19 @@ HOLD_INPUT = [
 def case_hold_input(args):
     """Input during a hold that takes it ends the program within a second;
     during the plain saver's standard hold it waits until the hold is out."""
-    display = Display(24)
-    try:
+    with Display(24) as display:
         for options, sent, ends_hold in HOLD_INPUT:
             what = f"{' '.join(options) or 'no options'}, {' '.join(sent)}"
-            program = Program(args.program, display.env, *options)
-            try:
-                _, held_since = first_still(display, program, 1.0)
-                display.tool("xdotool", *sent)
-                code = program.exit_code(INPUT_LIMIT if ends_hold else 15)
-                check(code == 0, f"exit code 0, not {code}")
-                held = time.monotonic() - held_since
-                check(ends_hold or held > 5 - 1.5, f"the end waits for the 5 s hold, not {held:.1f} s")
-            except Failure as failure:
-                raise Failure(f"{what}: {failure}")
-            finally:
-                program.stop()
-    finally:
-        display.close()
+            with Program(args.program, display.env, *options) as program:
+                try:
+                    _, held_since = first_still(display, program, 1.0)
+                    display.tool("xdotool", *sent)
+                    code = program.exit_code(INPUT_LIMIT if ends_hold else 15)
+                    check(code == 0, f"exit code 0, not {code}")
+                    held = time.monotonic() - held_since
+                    check(ends_hold or held > 5 - 1.5, f"the end waits for the 5 s hold, not {held:.1f} s")
+                except Failure as failure:
+                    raise Failure(f"{what}: {failure}")
 
 
 # The saver's options and the hold asked for, in seconds.
@@ -842,21 +768,15 @@ def case_hold_length(args):
     """The finished image stays for the hold asked for (from its first sight
     to the next image's, within a second below and three above: the smooth
     saver chooses the next flame before its hold)."""
-    display = Display(24)
-    try:
+    with Display(24) as display:
         for options, hold in HOLD_LENGTH:
             what = " ".join(options)
-            program = Program(args.program, display.env, *options)
-            try:
+            with Program(args.program, display.env, *options) as program:
                 picture, held_since = first_still(display, program, 1.5)
                 wait_for(lambda: program.check_running() or display.screenshot() != picture,
                          f"{what}: the next image", hold + 30)
                 held = time.monotonic() - held_since
                 check(hold - 1 < held < hold + 3, f"{what}: held {held:.1f} s, not {hold} s")
-            finally:
-                program.stop()
-    finally:
-        display.close()
 
 
 CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": case_sigterm,
@@ -869,21 +789,20 @@ CASES = {"runs": case_runs, "key": case_key, "click": case_click, "sigterm": cas
          "hold_input": case_hold_input, "hold_length": case_hold_length}
 
 
-class Args:
-    def __init__(self, argv):
-        if len(argv) != 6 or argv[1] not in CASES:
-            sys.exit(__doc__)
-        self.case, self.program, self.print_palette, self.probe, self.fixture = argv[1:]
-
-
-def main():
-    args = Args(sys.argv)
-    if args.case != "nodisplay" and not all(shutil.which(tool) for tool in TOOLS):
-        print("missing: " + ", ".join(tool for tool in TOOLS if not shutil.which(tool)) +
-              " (bash scripts/deps.sh installs them)")
+def run(cases, parameters, doc, without_x=()):
+    """Runs the case the command line names, given the parameters that follow
+    it as attributes (args.case and one per name in parameters); prints whether
+    it held. Exit status 0 when it did; 1 when it did not, or when Xvfb or an X
+    tool is missing for a case not in without_x."""
+    if len(sys.argv) != 2 + len(parameters) or sys.argv[1] not in cases:
+        sys.exit(doc)
+    args = types.SimpleNamespace(case=sys.argv[1], **dict(zip(parameters, sys.argv[2:])))
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing and args.case not in without_x:
+        print("missing: " + ", ".join(missing) + " (bash scripts/deps.sh installs them)")
         return 1
     try:
-        CASES[args.case](args)
+        cases[args.case](args)
     except Failure as failure:
         print(f"{args.case}: FAILED: {failure}")
         return 1
@@ -892,4 +811,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(CASES, ["program", "print_palette", "probe", "fixture"], __doc__, without_x=["nodisplay"]))

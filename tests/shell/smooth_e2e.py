@@ -4,8 +4,8 @@
     smooth_e2e.py CASE PROGRAM RENDER PRINT_PALETTE X_FIXTURE
 
 RENDER is velkflame-render, whose --quality images the held images must equal.
-Exits 0 when the case holds, 1 when it does not, 77 when Xvfb or the X tools
-are missing (1 under CI, where they must be installed).
+Exits 0 when the case holds, 1 when it does not or when Xvfb or an X tool is
+missing (scripts/deps.sh installs them).
 """
 import os
 import re
@@ -17,7 +17,7 @@ import tempfile
 import time
 
 import e2e
-from e2e import Display, Failure, HostWindow, Program, check, wait_for
+from e2e import Display, HostWindow, Program, check, wait_for
 
 SEED = "11"
 DENSITY = "40"  # samples per pixel: a few chunks at 640x480, so the image grows in steps
@@ -58,10 +58,8 @@ def case_standalone(args):
     """The preset smooth: far more shades of palette 0 than the palette has
     entries, shown in several growing pictures, held, then the next image; a
     key ends it."""
-    display = Display(24)
-    program = Program(args.program, display.env, "--smooth", "--seed", SEED, "--density", GROWTH_DENSITY,
-                      "--hold", "8")
-    try:
+    with Display(24) as display, Program(args.program, display.env, "--smooth", "--seed", SEED,
+                                         "--density", GROWTH_DENSITY, "--hold", "8") as program:
         seen = watch_growth(display, program, still=4.0)
         check(len(seen) >= 3, f"the image grows in steps: {len(seen)} pictures")
         held = seen[-1][2]
@@ -71,9 +69,6 @@ def case_standalone(args):
         wait_for(lambda: display.screenshot()[2] != held, "the next image begins after the hold", 20)
         display.tool("xdotool", "key", "a")
         check(program.exit_code(15) == 0, "exit code 0 after a key")
-    finally:
-        program.stop()
-        display.close()
 
 
 def render_quality(args, width, height, images):
@@ -100,25 +95,19 @@ def case_held_bytes(args, narrow=False):
     stay so until the next image begins. narrow: the saver on its SSE2
     walkers, which every x86-64 has."""
     expected = render_quality(args, 320, 240, 2)
-    display = Display(24)
-    host = HostWindow(display, args.fixture, 320, 240)
-    env = dict(display.env)
-    env[e2e.HOST_VARIABLE] = host.id
-    env.pop(NARROW_LANES, None)
-    if narrow:
-        env[NARROW_LANES] = "1"
-    program = Program(args.program, env, "--smooth", "--seed", SEED, "--density", DENSITY, "--hold", "3")
-    try:
-        for image in range(2):
-            def shown():
-                program.check_running()
-                return display.screenshot(host.id) == expected[image]
-            wait_for(shown, f"the window shows velkflame-render's image {image}", 90)
-            wait_for(lambda: display.screenshot(host.id) != expected[image], "the next image begins", 20)
-    finally:
-        program.stop()
-        host.close()
-        display.close()
+    with Display(24) as display, HostWindow(display, args.fixture, 320, 240) as host:
+        env = dict(display.env)
+        env[e2e.HOST_VARIABLE] = host.id
+        env.pop(NARROW_LANES, None)
+        if narrow:
+            env[NARROW_LANES] = "1"
+        with Program(args.program, env, "--smooth", "--seed", SEED, "--density", DENSITY, "--hold", "3") as program:
+            for image in range(2):
+                def shown():
+                    program.check_running()
+                    return display.screenshot(host.id) == expected[image]
+                wait_for(shown, f"the window shows velkflame-render's image {image}", 90)
+                wait_for(lambda: display.screenshot(host.id) != expected[image], "the next image begins", 20)
 
 
 def case_held_bytes_narrow(args):
@@ -130,14 +119,12 @@ def case_held_bytes_narrow(args):
 def case_hosted_signals(args):
     """Hosted on the root window: SIGTERM while the image grows, and during the
     hold, ends it at once (exit 0, nothing printed)."""
-    display = Display(24)
-    try:
+    with Display(24) as display:
         for during in ("growth", "hold"):
             env = dict(display.env)
             env[e2e.HOST_VARIABLE] = display.root_id()
             density = "100000" if during == "growth" else DENSITY
-            program = Program(args.program, env, "--smooth", "--seed", SEED, "--density", density)
-            try:
+            with Program(args.program, env, "--smooth", "--seed", SEED, "--density", density) as program:
                 if during == "growth":
                     wait_for(lambda: e2e.lit_pixels(display.screenshot()[2]) >= 100, "a first shape", 15)
                     program.proc.send_signal(signal.SIGTERM)
@@ -149,10 +136,6 @@ def case_hosted_signals(args):
                 check(code == 0, f"exit code 0 after SIGTERM during the {during}, not {code}")
                 output = program.proc.stdout.read() + program.proc.stderr.read()
                 check(output == "", f"nothing printed: {output!r}")
-            finally:
-                program.stop()
-    finally:
-        display.close()
 
 
 BAD_OPTIONS = [
@@ -186,29 +169,23 @@ def case_options(args):
 def case_texts(args):
     """--help prints the usage and --version the version, exit 0, before any
     window opens: standalone and hosted, whatever else the line holds."""
-    display = Display(24)
-    try:
+    with Display(24) as display:
         hosted_env = dict(display.env)
         hosted_env[e2e.HOST_VARIABLE] = display.root_id()
         for environment in (display.env, hosted_env):
             for options, first in ((["--help"], "Usage: velkflame [OPTION]..."),
                                    (["--smooth", "--seed", "x", "--help"], "Usage: velkflame [OPTION]..."),
                                    (["--version"], "velkflame "), (["--root", "--version"], "velkflame ")):
-                program = Program(args.program, environment, *options)
-                try:
+                with Program(args.program, environment, *options) as program:
                     check(program.exit_code(10) == 0, f"exit code 0 for {options}")
                     out, err = program.proc.stdout.read(), program.proc.stderr.read()
                     check(out.startswith(first), f"{first!r} first for {options}: {out[:80]!r}")
                     check(err == "", f"nothing on standard error for {options}: {err!r}")
-                finally:
-                    program.stop()
                 check(e2e.lit_pixels(display.screenshot()[2]) == 0, f"nothing drawn for {options}")
         usage = subprocess.run([args.program, "--help"], capture_output=True, text=True, timeout=10).stdout
         for part in ("--smooth", "--density", "--max-memory", "--hold", "--seed", "--version", "XSCREENSAVER_WINDOW",
                      "Exit status"):
             check(part in usage, f"the usage names {part}")
-    finally:
-        display.close()
 
 
 # The smooth saver hosted on a 1920x1080 screen, its memory limited three ways
@@ -230,48 +207,26 @@ def case_memory(args):
     not abort, and SIGTERM ends it as usual."""
     for prefix, options, says in MEMORY_LIMITS:
         limit = " ".join(prefix + options)
-        display = Display(24, 1920, 1080)
-        env = dict(display.env)
-        env[e2e.HOST_VARIABLE] = display.root_id()
-        command = prefix + [args.program, "--smooth", "--seed", "7", "--density", "5", *options]
-        program = Program(command[0], env, *command[1:])
-        try:
-            def drawn():
-                program.check_running()
-                return e2e.lit_pixels(display.screenshot()[2]) >= 100
-            wait_for(drawn, f"flames drawn under {limit}", 30)
-            program.proc.send_signal(signal.SIGTERM)
-            code = program.exit_code(e2e.HOLD_CUT)
-            check(code == 0, f"exit code 0 after SIGTERM under {limit}, not {code}")
-            lines = program.proc.stderr.read().splitlines()
-            check(len(lines) == 1 and lines[0].startswith("velkflame: smooth flames at 1920x1080 need ")
-                  and re.search(says, lines[0]), f"one line saying {says!r} under {limit}: {lines!r}")
-        finally:
-            program.stop()
-            display.close()
+        with Display(24, 1920, 1080) as display:
+            env = dict(display.env)
+            env[e2e.HOST_VARIABLE] = display.root_id()
+            command = prefix + [args.program, "--smooth", "--seed", "7", "--density", "5", *options]
+            with Program(command[0], env, *command[1:]) as program:
+                def drawn():
+                    program.check_running()
+                    return e2e.lit_pixels(display.screenshot()[2]) >= 100
+                wait_for(drawn, f"flames drawn under {limit}", 30)
+                program.proc.send_signal(signal.SIGTERM)
+                code = program.exit_code(e2e.HOLD_CUT)
+                check(code == 0, f"exit code 0 after SIGTERM under {limit}, not {code}")
+                lines = program.proc.stderr.read().splitlines()
+                check(len(lines) == 1 and lines[0].startswith("velkflame: smooth flames at 1920x1080 need ")
+                      and re.search(says, lines[0]), f"one line saying {says!r} under {limit}: {lines!r}")
 
 
 CASES = {"standalone": case_standalone, "held_bytes": case_held_bytes, "held_bytes_narrow": case_held_bytes_narrow,
          "hosted_signals": case_hosted_signals, "options": case_options, "texts": case_texts, "memory": case_memory}
 
 
-def main():
-    if len(sys.argv) != 6 or sys.argv[1] not in CASES:
-        sys.exit(__doc__)
-
-    class Args:
-        case, program, render, print_palette, fixture = sys.argv[1:]
-    if not all(shutil.which(tool) for tool in e2e.TOOLS):
-        print("missing: " + ", ".join(tool for tool in e2e.TOOLS if not shutil.which(tool)))
-        return 1 if os.environ.get("CI") else e2e.SKIP
-    try:
-        CASES[Args.case](Args)
-    except Failure as failure:
-        print(f"{Args.case}: FAILED: {failure}")
-        return 1
-    print(f"{Args.case}: passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.run(CASES, ["program", "render", "print_palette", "fixture"], __doc__))

@@ -51,5 +51,5 @@ foreach(case standalone held_bytes held_bytes_narrow hosted_signals options text
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/smooth_e2e.py ${case}
                    $<TARGET_FILE:velkflame> $<TARGET_FILE:velkflame-render>
                    $<TARGET_FILE:shell_print_palette> $<TARGET_FILE:shell_x_fixture>)
-  set_tests_properties(shell_smooth_e2e_${case} PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 180)
+  set_tests_properties(shell_smooth_e2e_${case} PROPERTIES LABELS e2e TIMEOUT 180)
 endforeach()

@@ -57,6 +57,7 @@ TEST(MemoryFigures, TheDocumentsStateWhatTheProgramsCompute)
         {"res/velkflame-render.1", source_text("res/velkflame-render.1"), render_mib, 2},
         {"res/velkflame.6", source_text("res/velkflame.6"), saver_mib, 2},
         {"res/velkflame.xml", source_text("res/velkflame.xml"), saver_mib, 1},
+        {"README.md", source_text("README.md"), saver_mib, 1},
     };
     const std::regex stated(R"(([0-9.]+) ([MG]iB) at ([0-9]+)x([0-9]+))");
     for (const Document& document : documents) {

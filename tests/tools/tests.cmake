@@ -68,3 +68,10 @@ add_executable(memory_figures_tests ${CMAKE_CURRENT_SOURCE_DIR}/tools/memory_fig
 target_link_libraries(memory_figures_tests PRIVATE velkflame_render_core velkflame_smooth_shell GTest::gtest_main)
 target_compile_definitions(memory_figures_tests PRIVATE VELK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(memory_figures_tests)
+
+# The README's gallery made again by the commands it shows beside each image.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME render_gallery_from_the_readme
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/gallery_test.py
+                 ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE:velkflame-render>)
+set_tests_properties(render_gallery_from_the_readme PROPERTIES LABELS e2e TIMEOUT 600)

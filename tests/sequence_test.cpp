@@ -19,6 +19,13 @@ bool black(const MemoryWindow& window)
     return std::all_of(window.pixels().begin(), window.pixels().end(), [](std::uint32_t p) { return p == 0; });
 }
 
+// Field by field: the record's padding is not part of the flame.
+bool same_flame(const FlameSnapshot& a, const FlameSnapshot& b)
+{
+    return std::memcmp(a.slots, b.slots, sizeof a.slots) == 0 && std::memcmp(a.table, b.table, sizeof a.table) == 0
+           && a.paletteindex == b.paletteindex && std::memcmp(&a.view, &b.view, sizeof a.view) == 0;
+}
+
 TEST(UnseenPasses, DrawIntoTheirWindowAndLeaveTheShownOneAsItWas)
 {
     for (XFRM& slot : x)
@@ -37,7 +44,7 @@ TEST(UnseenPasses, DrawIntoTheirWindowAndLeaveTheShownOneAsItWas)
         const FlameSnapshot flame = run_passes_unseen(unseen);
         EXPECT_EQ(g_hWnd, &shown) << "image " << image;
         const FlameSnapshot held = snapshot_flame();
-        EXPECT_EQ(std::memcmp(&flame, &held, sizeof(FlameSnapshot)), 0) << "image " << image;
+        EXPECT_TRUE(same_flame(flame, held)) << "image " << image;
     }
     EXPECT_EQ(firstimage, 0);
     EXPECT_EQ(unseen.passes(), 2 * static_cast<long>(kPassesPerImage));

@@ -10,7 +10,7 @@ namespace velk {
 
 FlameSnapshot snapshot_flame()
 {
-    FlameSnapshot flame;
+    FlameSnapshot flame{};
     std::copy(std::begin(x), std::end(x), flame.slots);
     std::copy(std::begin(renderer::xform_distrib), std::end(renderer::xform_distrib), flame.table);
     flame.paletteindex = paletteindex;

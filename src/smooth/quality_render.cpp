@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "flame_camera.h"
 #include "preview_develop.h"
 
 namespace velk::render {
@@ -171,7 +172,8 @@ void QualityRenderer::start(const FlameSnapshot& flame, std::uint32_t seed, std:
         clear_histogram();
     used_ = true;
     flame_ = flame;
-    plan_ = plan_walk(flame, Grid{histogram_.columns(), histogram_.rows()});
+    flame_.view = camera_view(flame, width_, height_, settings_.view);
+    plan_ = plan_walk(flame_, Grid{histogram_.columns(), histogram_.rows()});
     seed_ = seed;
     image_ = image;
     next_chunk_ = 0;

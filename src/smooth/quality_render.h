@@ -74,7 +74,7 @@ public:
     void touch_blocks(std::atomic<std::int64_t>& next);
 
     // Begins image `image` of seed, flame with an empty histogram; the flame
-    // is copied.
+    // is copied, its view the camera's for the settings' view choice.
     void start(const FlameSnapshot& flame, std::uint32_t seed, std::uint32_t image);
     // Adds up to `chunks` more of the image's chunks, on every thread. However
     // the samples are cut into steps, the complete histogram is the same.
@@ -92,6 +92,9 @@ public:
     // the plain mean of its cells' light, exposed as develop() exposes, no
     // Gaussian; valid until the next call.
     const std::vector<std::uint32_t>& preview();
+
+    // The view the image is drawn through, once started.
+    const DRECT& view() const { return flame_.view; }
 
     // Whether the flame has landed any point in the view so far.
     bool lit() const { return hits_landed_ > 0; }

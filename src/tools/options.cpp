@@ -38,6 +38,8 @@ constexpr const char* kUsage =
     "  --vibrancy V    0 to 1: 1 keeps colours saturated, 0 applies gamma per channel\n"
     "                  (default 1)\n"
     "  --transparent   write RGBA, alpha from the density, instead of RGB on black\n"
+    "  --view V        fit: frame each flame by its own points (default); saver: the\n"
+    "                  screen saver's view, whole; square pixels either way\n"
     "  --threads N     1 to 256 (default: one per core); the images do not depend on it\n"
     "  --max-memory M  refuse a render that needs more than M MiB (default 4096); the\n"
     "                  refusal says what the size needs, part by part. Mostly its\n"

@@ -50,6 +50,8 @@ void store_whole(const std::string& name, std::uint64_t value, QualityFlags& qua
 
 std::string quality_expectation(const std::string& name)
 {
+    if (name == "--view")
+        return kViewValues;
     for (const DecimalOption& decimal : kDecimals)
         if (name == decimal.name)
             return cli::decimal_range(decimal.what, decimal.range.low, decimal.range.high);
@@ -61,6 +63,12 @@ std::string quality_expectation(const std::string& name)
 
 bool store_quality_option(const std::string& name, const std::string& value, QualityFlags& quality)
 {
+    if (name == "--view") {
+        const auto view = parse_view(value);
+        if (view)
+            quality.settings.view = *view;
+        return view.has_value();
+    }
     for (const DecimalOption& decimal : kDecimals) {
         if (name != decimal.name)
             continue;
@@ -89,7 +97,7 @@ std::string quality_combination_error(const std::set<std::string>& seen, bool tr
         return "";
     if (transparent)
         return "--transparent goes only with --quality";
-    for (const char* name : {"--supersample", "--gamma", "--brightness", "--vibrancy", "--threads", "--max-memory"})
+    for (const char* name : {"--supersample", "--gamma", "--brightness", "--vibrancy", "--view", "--threads", "--max-memory"})
         if (seen.count(name))
             return std::string(name) + " goes only with --quality";
     return "";

@@ -1,8 +1,8 @@
 // The screen saver: inside the window that a screen-saver host names in
 // XSCREENSAVER_WINDOW, or else full screen in a window of its own. Options:
-// --smooth, --seed N, --hold SECONDS, --density Q, --max-memory M, --help,
-// --version; other arguments are left alone (a host may pass its own), each
-// with a warning.
+// --smooth, --seed N, --hold SECONDS, --density Q, --view V, --max-memory M,
+// --help, --version; other arguments are left alone (a host may pass its own),
+// each with a warning.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +42,7 @@ int run(velk::Platform& platform, const velk::SaverOptions& options)
     velk::cycle_settings.seed = options.seed;
     if (!options.smooth)
         return velk::WinMain(platform);
-    velk::SmoothCycle cycle(options.samples_per_pixel, smooth_memory_limit(options));
+    velk::SmoothCycle cycle(options.samples_per_pixel, smooth_memory_limit(options), options.view);
     return velk::WinMain(platform, [&](velk::Platform& on) { return cycle(on); });
 }
 

@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "                  grows, as velkflame-render --quality draws it\n"
     "  --density Q     samples per pixel of the smooth images, 1 to 100000\n"
     "                  (default 100)\n"
+    "  --view V        the smooth images' view: fit (default) frames each flame by\n"
+    "                  its own points; saver shows the plain saver's view, whole\n"
     "  --max-memory M  let smooth mode take at most M MiB, 1 to 1048576 (default: the\n"
     "                  memory available); above it the histogram has fewer cells a\n"
     "                  pixel, or the plain flames are drawn, with a line saying so\n"
@@ -97,6 +99,18 @@ SaverRequest text_request(const std::vector<std::string>& args)
     return SaverRequest::run;
 }
 
+// Reads the value after --view at args[at]; a bad or missing one is the line's error.
+void take_view(const std::vector<std::string>& args, std::size_t at, SaverCommandLine& line)
+{
+    if (at + 1 == args.size()) {
+        line.error = cli::missing_value(args[at], render::kViewValues);
+    } else if (const auto view = render::parse_view(args[at + 1])) {
+        line.options.view = *view;
+    } else {
+        line.error = cli::bad_value(args[at], render::kViewValues, args[at + 1]);
+    }
+}
+
 }  // namespace
 
 SaverCommandLine parse_saver_options(const std::vector<std::string>& args)
@@ -109,6 +123,8 @@ SaverCommandLine parse_saver_options(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg == "--smooth") {
             line.options.smooth = true;
+        } else if (arg == "--view") {
+            take_view(args, i++, line);
         } else if (const WholeOption* option = whole_option(arg)) {
             const std::string expects = cli::whole_range(option->what, option->low, option->high);
             if (i + 1 == args.size()) {

@@ -1,5 +1,5 @@
 // The screen saver's command line: smooth mode, the seed, the hold, the
-// smooth images' samples per pixel and memory, --help and --version.
+// smooth images' samples per pixel, view and memory, --help and --version.
 // Arguments it does not know are left alone (a host may pass its own), each
 // with a warning.
 #pragma once
@@ -19,6 +19,7 @@ struct SaverOptions {
     std::uint32_t hold_seconds = 5; // --hold: how long each finished image stays
     std::int32_t samples_per_pixel = render::kDefaultSamplesPerPixel; // --density
     std::uint64_t max_memory_mib = 0; // --max-memory: 0 for no limit but the memory available
+    render::ViewChoice view = render::ViewChoice::fit; // --view: the smooth images' camera
 };
 
 // What the command line asks for: the saver, or a text instead of it.

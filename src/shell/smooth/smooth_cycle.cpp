@@ -43,10 +43,11 @@ void report_fallback(std::int32_t width, std::int32_t height, std::uint64_t need
 
 }  // namespace
 
-SmoothCycle::SmoothCycle(std::int32_t samples_per_pixel, std::uint64_t memory_limit)
+SmoothCycle::SmoothCycle(std::int32_t samples_per_pixel, std::uint64_t memory_limit, render::ViewChoice view)
     : asked_supersample_(settings_.supersample), memory_limit_(memory_limit)
 {
     settings_.samples_per_pixel = samples_per_pixel;
+    settings_.view = view;
     settings_.threads = render::resolve_threads(0);
 }
 

@@ -19,8 +19,9 @@ namespace velk {
 class SmoothCycle {
 public:
     // Images of samples_per_pixel samples per pixel, at the default tone
-    // settings, taking at most memory_limit bytes.
-    explicit SmoothCycle(std::int32_t samples_per_pixel, std::uint64_t memory_limit = kNoMemoryLimit);
+    // settings, through the camera `view` chooses, taking at most memory_limit bytes.
+    explicit SmoothCycle(std::int32_t samples_per_pixel, std::uint64_t memory_limit = kNoMemoryLimit,
+                         render::ViewChoice view = render::ViewChoice::fit);
 
     // The idle step: the next growth step of the current image (its first
     // step starts it), with the start-up on the first call; once the image is

@@ -18,9 +18,11 @@ TEST(SaverOptions, ReadsEveryOptionAndLeavesTheDefaultsOtherwise)
     EXPECT_EQ(plain.options.hold_seconds, 5u);
     EXPECT_EQ(plain.options.samples_per_pixel, 100);
     EXPECT_EQ(plain.options.max_memory_mib, 0u);
+    EXPECT_EQ(plain.options.view, render::ViewChoice::fit);
 
     const SaverCommandLine set = parse_saver_options(
-        {"--smooth", "--seed", "4294967295", "--hold", "0", "--density", "100000", "--max-memory", "1048576"});
+        {"--smooth", "--seed", "4294967295", "--hold", "0", "--density", "100000", "--max-memory", "1048576", "--view",
+         "saver"});
     EXPECT_TRUE(set.error.empty());
     EXPECT_TRUE(set.options.smooth);
     EXPECT_TRUE(set.options.fixed_seed);
@@ -28,6 +30,8 @@ TEST(SaverOptions, ReadsEveryOptionAndLeavesTheDefaultsOtherwise)
     EXPECT_EQ(set.options.hold_seconds, 0u);
     EXPECT_EQ(set.options.samples_per_pixel, 100000);
     EXPECT_EQ(set.options.max_memory_mib, 1048576u);
+    EXPECT_EQ(set.options.view, render::ViewChoice::saver);
+    EXPECT_EQ(parse_saver_options({"--view", "saver", "--view", "fit"}).options.view, render::ViewChoice::fit);
     EXPECT_TRUE(set.unknown.empty());
 }
 
@@ -62,6 +66,9 @@ TEST(SaverOptions, NamesTheFirstOptionWithABadValue)
         {{"--max-memory", "1048577"}, "--max-memory takes mebibytes, 1 to 1048576, not '1048577'"},
         {{"--smooth", "--density", "--hold", "3"}, "--density takes samples per pixel, 1 to 100000, not '--hold'"},
         {{"--hold", "x", "--seed", "y"}, "--hold takes whole seconds 0 to 3600, not 'x'"},
+        {{"--view", "plain"}, "--view takes fit or saver, not 'plain'"},
+        {{"--view", "--smooth"}, "--view takes fit or saver, not '--smooth'"},
+        {{"--smooth", "--view"}, "--view needs a value: fit or saver"},
         {{"--hold", "1\n\x1b[2J"}, "--hold takes whole seconds 0 to 3600, not '1\\n\\x1b[2J'"},
     };
     for (const BadCase& c : cases)

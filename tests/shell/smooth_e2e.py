@@ -71,14 +71,15 @@ def case_standalone(args):
         check(program.exit_code(15) == 0, "exit code 0 after a key")
 
 
-def render_quality(args, width, height, images):
-    """velkflame-render's --quality images of the same seed and samples per pixel, as
-    PPM pixels, on the widest walkers the processor has."""
+def render_quality(args, width, height, images, *options):
+    """velkflame-render's --quality images of the same seed and samples per pixel, and
+    options, as PPM pixels, on the widest walkers the processor has."""
     out = tempfile.mkdtemp()
     env = {k: v for k, v in os.environ.items() if k != NARROW_LANES}
     try:
         subprocess.run([args.render, "--seed", SEED, "--size", f"{width}x{height}", "--images", str(images),
-                        "--quality", DENSITY, "--out", out], check=True, capture_output=True, timeout=300, env=env)
+                        "--quality", DENSITY, *options, "--out", out], check=True, capture_output=True, timeout=300,
+                       env=env)
         pictures = []
         for i in range(images):
             ppm = subprocess.run(["/usr/bin/convert", os.path.join(out, f"flame-{i:03d}.png"), "ppm:-"],
@@ -91,23 +92,25 @@ def render_quality(args, width, height, images):
 
 def case_held_bytes(args, narrow=False):
     """Hosted: images 0 and 1 come to be, pixel for pixel, what
-    velkflame-render --quality writes for the same seed, size and samples per pixel, and
-    stay so until the next image begins. narrow: the saver on its SSE2
-    walkers, which every x86-64 has."""
-    expected = render_quality(args, 320, 240, 2)
-    with Display(24) as display, HostWindow(display, args.fixture, 320, 240) as host:
-        env = dict(display.env)
-        env[e2e.HOST_VARIABLE] = host.id
-        env.pop(NARROW_LANES, None)
-        if narrow:
-            env[NARROW_LANES] = "1"
-        with Program(args.program, env, "--smooth", "--seed", SEED, "--density", DENSITY, "--hold", "3") as program:
-            for image in range(2):
-                def shown():
-                    program.check_running()
-                    return display.screenshot(host.id) == expected[image]
-                wait_for(shown, f"the window shows velkflame-render's image {image}", 90)
-                wait_for(lambda: display.screenshot(host.id) != expected[image], "the next image begins", 20)
+    velkflame-render --quality writes for the same seed, size, samples per pixel and
+    view (the fitted one, and the saver's), and stay so until the next image begins.
+    narrow: the saver on its SSE2 walkers, which every x86-64 has."""
+    for options in ([], ["--view", "saver"]):
+        expected = render_quality(args, 320, 240, 2, *options)
+        with Display(24) as display, HostWindow(display, args.fixture, 320, 240) as host:
+            env = dict(display.env)
+            env[e2e.HOST_VARIABLE] = host.id
+            env.pop(NARROW_LANES, None)
+            if narrow:
+                env[NARROW_LANES] = "1"
+            with Program(args.program, env, "--smooth", "--seed", SEED, "--density", DENSITY, "--hold", "3",
+                         *options) as program:
+                for image in range(2):
+                    def shown():
+                        program.check_running()
+                        return display.screenshot(host.id) == expected[image]
+                    wait_for(shown, f"the window shows velkflame-render's image {image} {options}", 90)
+                    wait_for(lambda: display.screenshot(host.id) != expected[image], "the next image begins", 20)
 
 
 def case_held_bytes_narrow(args):
@@ -141,6 +144,7 @@ def case_hosted_signals(args):
 BAD_OPTIONS = [
     (["--seed", "x"], "--seed"), (["--seed"], "--seed"), (["--hold", "-1"], "--hold"),
     (["--hold", "3601"], "--hold"), (["--density", "0"], "--density"), (["--smooth", "--density", "1e3"], "--density"),
+    (["--smooth", "--view", "plain"], "--view"), (["--view"], "--view"),
 ]
 
 
@@ -183,8 +187,8 @@ def case_texts(args):
                     check(err == "", f"nothing on standard error for {options}: {err!r}")
                 check(e2e.lit_pixels(display.screenshot()[2]) == 0, f"nothing drawn for {options}")
         usage = subprocess.run([args.program, "--help"], capture_output=True, text=True, timeout=10).stdout
-        for part in ("--smooth", "--density", "--max-memory", "--hold", "--seed", "--version", "XSCREENSAVER_WINDOW",
-                     "Exit status"):
+        for part in ("--smooth", "--density", "--view", "--max-memory", "--hold", "--seed", "--version",
+                     "XSCREENSAVER_WINDOW", "Exit status"):
             check(part in usage, f"the usage names {part}")
 
 

@@ -4,6 +4,7 @@ add_executable(smooth_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/smooth/lane_math_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/smooth/walk_step_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/smooth/determinism_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/smooth/camera_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/smooth/thread_memory_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/smooth/lane_builds.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/smooth/lane_build_sse2.cpp

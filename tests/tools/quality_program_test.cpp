@@ -140,7 +140,8 @@ TEST(QualityProgram, RefusesTooLargeARequestBeforeStarting)
 
 TEST(QualityProgram, BadValuesExitTwoWithOneLine)
 {
-    const Strings cases[] = {{"--quality", "0"}, {"--quality", "--gamma", "x"}, {"--gamma", "2"}};
+    const Strings cases[] = {
+        {"--quality", "0"}, {"--quality", "--gamma", "x"}, {"--gamma", "2"}, {"--quality", "--view", "wide"}};
     for (const Strings& args : cases) {
         TempDir dir;
         RunResult run = run_render(args, dir.path());

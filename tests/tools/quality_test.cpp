@@ -229,6 +229,7 @@ TEST(QualityCalibration, OneCellFlameTakesItsSamplesAndLightsItsPixelByHand)
     const FlameSnapshot dot = one_point_flame();
     AccumulationSettings quality;
     quality.samples_per_pixel = 50000;
+    quality.view = ViewChoice::saver; // the dot in the middle of its own square view
     for (std::int32_t threads : {1, 2}) {
         quality.threads = threads;
         QualityRenderer renderer(5, 5, quality);
@@ -378,6 +379,7 @@ TEST(QualityHistogram, FullCellGivesTheSameImageOnAnyThreadCount)
     AccumulationSettings quality;
     quality.samples_per_pixel = 1100000; // 4 × 4 pixels: 17.6 million samples, over the cap
     quality.supersample = 1;
+    quality.view = ViewChoice::saver;
     std::vector<std::uint32_t> images[3];
     Cell cells[3];
     for (std::int32_t threads = 1; threads <= 3; threads++) {
@@ -405,9 +407,12 @@ TEST(QualityFlags, ParsesTheQualityOptions)
     EXPECT_EQ(parse_options({"--quality"}).options.quality.settings.samples_per_pixel, kDefaultSamplesPerPixel);
     EXPECT_EQ(parse_options({"--quality", "000000000100"}).options.quality.settings.samples_per_pixel, 100);
     EXPECT_EQ(parse_options({"--quality", "--supersample", "0002"}).options.quality.settings.supersample, 2);
+    EXPECT_EQ(bare.options.quality.settings.view, ViewChoice::fit);
+    EXPECT_EQ(parse_options({"--quality", "--view=fit"}).options.quality.settings.view, ViewChoice::fit);
 
     ParseResult full = parse_options({"--quality=250", "--supersample", "2", "--gamma", "1.8", "--brightness=3",
-                                      "--vibrancy", "0.5", "--transparent", "--threads", "3", "--max-memory", "100"});
+                                      "--vibrancy", "0.5", "--transparent", "--view", "saver", "--threads", "3",
+                                      "--max-memory", "100"});
     ASSERT_EQ(full.error, "");
     const AccumulationSettings& q = full.options.quality.settings;
     EXPECT_EQ(q.samples_per_pixel, 250);
@@ -416,6 +421,7 @@ TEST(QualityFlags, ParsesTheQualityOptions)
     EXPECT_EQ(q.brightness, 3.0);
     EXPECT_EQ(q.vibrancy, 0.5);
     EXPECT_TRUE(q.transparent);
+    EXPECT_EQ(q.view, ViewChoice::saver);
     EXPECT_EQ(q.threads, 3);
     EXPECT_EQ(full.options.quality.max_memory_mib, 100u);
 }
@@ -439,6 +445,10 @@ TEST(QualityFlags, RefusesBadValuesNamingTheOption)
         {{"--quality", "--transparent=yes"}, "--transparent takes no value"},
         {{"--quality", "--transparent", "--transparent"}, "--transparent given twice"},
         {{"--quality", "--threads"}, "--threads needs a value"},
+        {{"--quality", "--view", "Fit"}, "--view takes fit or saver, not 'Fit'"},
+        {{"--quality", "--view", ""}, "--view takes fit or saver, not ''"},
+        {{"--quality", "--view"}, "--view needs a value: fit or saver"},
+        {{"--view", "saver"}, "--view goes only with --quality"},
         {{"--gamma", "2"}, "--gamma goes only with --quality"},
         {{"--transparent"}, "--transparent goes only with --quality"},
         {{"--threads", "2", "--seed", "1"}, "--threads goes only with --quality"},
@@ -517,6 +527,7 @@ TEST(QualitySequence, FlameOutsideItsViewGivesAnEmptyImage)
     options.samples_per_pixel = 4;
     options.threads = 2;
     options.transparent = true;
+    options.view = ViewChoice::saver;
     QualityRenderer renderer(16, 12, options);
     const std::vector<std::uint32_t>& pixels = renderer.render(flame, 1, 0);
     EXPECT_FALSE(renderer.lit());

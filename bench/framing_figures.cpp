@@ -90,24 +90,22 @@ Framing measure(const std::vector<std::uint32_t>& pixels, Size size)
 // Image `image` of seed's flame, the engine started as a fresh process starts it.
 velk::FlameSnapshot flame_of(std::uint32_t seed, int image)
 {
-    velk::render::FlameSequence sequence(640, 480, seed, 0);
+    velk::FlameSequence sequence(640, 480, seed, 0);
     velk::firstimage = 1;
     velk::paletteindex = 0;
-    for (int i = 0; i <= image; i++)
+    for (int i = 0; i < image; i++)
         sequence.advance();
-    return velk::snapshot_flame();
+    return sequence.next_flame();
 }
 
 std::vector<velk::FlameSnapshot> flames_of(std::uint32_t seed, int images)
 {
     std::vector<velk::FlameSnapshot> flames;
-    velk::render::FlameSequence sequence(640, 480, seed, 0);
+    velk::FlameSequence sequence(640, 480, seed, 0);
     velk::firstimage = 1;
     velk::paletteindex = 0;
-    for (int i = 0; i <= images; i++) {
-        sequence.advance();
-        flames.push_back(velk::snapshot_flame());
-    }
+    for (int i = 0; i <= images; i++)
+        flames.push_back(sequence.next_flame());
     return flames;
 }
 

@@ -36,7 +36,7 @@ constexpr ChunkId kFitStream{0, 0, std::uint64_t{1} << 48};
 std::optional<Span> robust_span(const AxisCounter& counter, Axis axis)
 {
     std::vector<std::uint32_t> counts(static_cast<std::size_t>(kFitCells));
-    Span span{-kWalkBox, kWalkBox};
+    Span span{-kEscape, kEscape};
     std::uint64_t total = 0;
     std::uint64_t below = 0; // points known to lie below span
     for (int level = 0; level < kFitLevels; level++) {
@@ -91,8 +91,8 @@ AxisCounter flame_points(const FlameSnapshot& flame)
         FlameSnapshot probe = flame;
         const auto cells = static_cast<std::int64_t>(counts.size());
         const bool across = axis == Axis::x;
-        probe.view = across ? DRECT{span.low, span.high, -kWalkBox, kWalkBox}
-                            : DRECT{-kWalkBox, kWalkBox, span.low, span.high};
+        probe.view = across ? DRECT{span.low, span.high, -kEscape, kEscape}
+                            : DRECT{-kEscape, kEscape, span.low, span.high};
         const WalkPlan plan = plan_walk(probe, across ? Grid{cells, 1} : Grid{1, cells});
         const std::size_t landed = sample_chunk(plan, kFitStream, kFitSamples, hits.data());
         for (std::size_t i = 0; i < landed; i++)

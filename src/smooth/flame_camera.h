@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accumulation_settings.h"
+#include "flame_rules.h"
 #include "flame_sampler.h"
 
 namespace velk {
@@ -21,10 +22,6 @@ struct Span {
     double low;
     double high;
 };
-
-// The walk's box: a point beyond ±kWalkBox along either axis has escaped,
-// so every point the walk counts lies inside it.
-constexpr double kWalkBox = 1000000.0;
 
 // The share of a flame's points the fitted box leaves out on each side along
 // each axis (1 in kFitTail): a few far-flung points do not shrink the rest.
@@ -55,7 +52,7 @@ using AxisCounter = std::function<void(Axis axis, Span span, std::vector<std::ui
 
 // The range along axis from the point set's 1/kFitTail quantile to its
 // 1 − 1/kFitTail quantile, to a cell of a grid refined about it from the
-// walk's box; nothing if no point lies in the box.
+// ±kEscape box; nothing if no point lies in the box.
 std::optional<Span> robust_span(const AxisCounter& counter, Axis axis);
 
 // The view of width × height square pixels centred on box, at the scale
@@ -64,7 +61,8 @@ std::optional<Span> robust_span(const AxisCounter& counter, Axis axis);
 DRECT frame_box(const DRECT& box, std::int32_t width, std::int32_t height, double fill);
 
 // The view that fits the points counter counts to width × height square
-// pixels with a margin, or nothing if no point lies in the walk's box.
+// pixels with a margin, or nothing if no point lies in the ±kEscape box (every
+// point a walk counts lies inside it).
 std::optional<DRECT> fit_points(const AxisCounter& counter, std::int32_t width, std::int32_t height);
 
 // Counts the flame's points as its fit's walk lands them: kFitSamples counted
@@ -74,7 +72,7 @@ AxisCounter flame_points(const FlameSnapshot& flame);
 
 // The view width × height square pixels show the flame through: fitted to
 // its points, or the saver's view whole at the screen's shape (also where
-// no point of the flame lands in the walk's box).
+// no point of the flame lands in the ±kEscape box).
 DRECT camera_view(const FlameSnapshot& flame, std::int32_t width, std::int32_t height, render::ViewChoice choice);
 
 }  // namespace velk

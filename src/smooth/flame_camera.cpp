@@ -28,6 +28,27 @@ Extent widened(double low, double high)
     return Extent{centre, std::max(high - low, min_extent(centre))};
 }
 
+// The first and last cells of a grid that hold the points between the tails.
+struct InnerCells {
+    std::size_t first;
+    std::size_t last;
+};
+
+// The first cell where the points from below, `below` of them before the
+// grid, pass `tail`, and the last where those from above, `above` past it,
+// do; below takes in the cells before the first.
+InnerCells inner_cells(const std::vector<std::uint32_t>& counts, std::uint64_t& below, std::uint64_t above,
+                       std::uint64_t tail)
+{
+    std::size_t first = 0;
+    while (first + 1 < counts.size() && below + counts[first] <= tail)
+        below += counts[first++];
+    std::size_t last = counts.size() - 1;
+    for (std::uint64_t beyond = above; last > first && beyond + counts[last] <= tail; last--)
+        beyond += counts[last];
+    return InnerCells{first, last};
+}
+
 // The walk's fixed stream: no seed or image of its own, so the fit depends on the flame alone.
 constexpr ChunkId kFitStream{0, 0, std::uint64_t{1} << 48};
 
@@ -47,17 +68,12 @@ std::optional<Span> robust_span(const AxisCounter& counter, Axis axis)
             total = inside;
         if (total == 0)
             return std::nullopt;
-        const std::uint64_t tail = total / kFitTail;
         const std::uint64_t above = total - std::min(total, below + inside);
-        std::size_t low = 0;
-        while (low + 1 < counts.size() && below + counts[low] <= tail)
-            below += counts[low++];
-        std::size_t high = counts.size() - 1;
-        for (std::uint64_t beyond = above; high > low && beyond + counts[high] <= tail; high--)
-            beyond += counts[high];
+        const InnerCells cells = inner_cells(counts, below, above, total / kFitTail);
         const double step = (span.high - span.low) / static_cast<double>(kFitCells);
-        span = Span{span.low + static_cast<double>(low) * step, span.low + static_cast<double>(high + 1) * step};
-        const bool fine = static_cast<std::int64_t>(high - low + 1) >= kFitResolution;
+        span = Span{span.low + static_cast<double>(cells.first) * step,
+                    span.low + static_cast<double>(cells.last + 1) * step};
+        const bool fine = static_cast<std::int64_t>(cells.last - cells.first + 1) >= kFitResolution;
         if (fine || span.high - span.low < min_extent((span.low + span.high) / 2))
             break;
     }

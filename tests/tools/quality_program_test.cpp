@@ -34,20 +34,23 @@ struct PinnedRun {
 
 // Whole --quality images, their bytes pinned: the walk (its streams, warm-up
 // and escapes), the exposure and the filter together, on flames of three
-// seeds, at sizes up to 160 rows, RGB and RGBA, 1 to 3 cells a pixel and
-// several tone settings. (The other tests of whole renders compare the renderer
-// with itself.)
+// seeds, at sizes up to 160 rows, RGB and RGBA, 1 to 3 cells a pixel,
+// several tone settings, through the fitted view and the saver's. (The other
+// tests of whole renders compare the renderer with itself.)
 TEST(QualityProgram, WholeImagesArePinned)
 {
     const PinnedRun runs[] = {
         {{"--seed", "7", "--size", "64x48", "--images", "2", "--quality", "30"},
-         {{"flame-000.png", 0xc6b52952f6a101ceull}, {"flame-001.png", 0x62b2239d0e707d4cull}}},
+         {{"flame-000.png", 0xaac14dae054346ffull}, {"flame-001.png", 0x775f607c22c1bd45ull}}},
         {{"--seed", "11", "--size", "48x160", "--images", "2", "--quality", "40", "--supersample", "1", "--gamma",
           "1.8", "--brightness", "2", "--vibrancy", "0.5", "--threads", "2"},
-         {{"flame-000.png", 0xfe64c5e356c11e29ull}, {"flame-001.png", 0x48d53db6e320bd77ull}}},
+         {{"flame-000.png", 0xca193c2932a9542bull}, {"flame-001.png", 0xf75813b014f1d841ull}}},
         {{"--seed", "38", "--size", "64x48", "--images", "5", "--first", "3", "--quality", "25", "--supersample", "2",
           "--transparent", "--vibrancy", "0", "--gamma", "4"},
-         {{"flame-003.png", 0x5e42c5a32ef88ed4ull}, {"flame-004.png", 0x3be0e0024927125full}}},
+         {{"flame-003.png", 0xfcd3d58470fa464dull}, {"flame-004.png", 0xd1ead7457bd41edeull}}},
+        // the saver's view at its own shape, 4:3: the bytes of the view as the saver gives it
+        {{"--seed", "7", "--size", "64x48", "--images", "2", "--quality", "30", "--view", "saver"},
+         {{"flame-000.png", 0xc6b52952f6a101ceull}, {"flame-001.png", 0x62b2239d0e707d4cull}}},
     };
     for (const PinnedRun& pinned : runs) {
         TempDir dir;

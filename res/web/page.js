@@ -1,5 +1,5 @@
 // The page around the screen saver: the start overlay, full screen, ?seed=N,
-// ?smooth=1, and the wallpaper panel. Every saver run gets a fresh module (and
+// ?smooth=1, ?view=saver, and the wallpaper panel. Every saver run gets a fresh module (and
 // in the smooth mode a fresh worker), so each one starts as the program does:
 // the preset first, then random flames. The page reports where it is in data
 // attributes on <body> (state, image, pass, holding) and in window.velkStats
@@ -24,19 +24,25 @@
     return { text: values.length ? values[0] : null };
   }
 
-  // ?seed=N: plain decimal digits, 0 to 4294967295; ?smooth=1 or 0. Every
-  // other value is refused with what the parameter takes.
+  // ?seed=N: plain decimal digits, 0 to 4294967295; ?smooth=1 or 0; ?view=fit
+  // or saver (the smooth flames' view). Every other value is refused with what
+  // the parameter takes.
   function readQuery(params) {
     const seedTakes = `is not a seed: give a whole number from 0 to ${kMaxSeed}, as in ?seed=42`;
     const modeTakes = 'is not a mode: give ?smooth=1 for the smooth flames, or leave it out for the plain ones';
+    const viewTakes = "is not a view: give ?view=saver for the plain saver's view, or leave it out for the fitted one";
     const seed = single(params, 'seed', seedTakes);
     const smooth = single(params, 'smooth', modeTakes);
-    if (seed.error || smooth.error) return { error: seed.error ?? smooth.error };
+    const view = single(params, 'view', viewTakes);
+    if (seed.error || smooth.error || view.error) return { error: seed.error ?? smooth.error ?? view.error };
     if (seed.text !== null && (!/^[0-9]{1,10}$/.test(seed.text) || Number(seed.text) > kMaxSeed))
       return { error: `"?seed=${seed.text}" ${seedTakes}.` };
     if (smooth.text !== null && !/^[01]$/.test(smooth.text))
       return { error: `"?smooth=${smooth.text}" ${modeTakes}.` };
-    return { seed: seed.text === null ? null : Number(seed.text), smooth: smooth.text === '1' };
+    if (view.text !== null && !/^(fit|saver)$/.test(view.text))
+      return { error: `"?view=${view.text}" ${viewTakes}.` };
+    return { seed: seed.text === null ? null : Number(seed.text), smooth: smooth.text === '1',
+      saverView: view.text === 'saver' };
   }
 
   function showMessage(text) {
@@ -95,7 +101,7 @@
         showMessage(`${caption}: ${text}`);
       },
       smoothBegin(seed, width, height) {
-        smoothRun.worker.postMessage({ type: 'begin', seed, width, height });
+        smoothRun.worker.postMessage({ type: 'begin', seed, width, height, saverView: query.saverView });
       },
       smoothGoOn() {
         smoothRun.worker.postMessage({ type: 'go-on' });

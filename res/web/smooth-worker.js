@@ -16,14 +16,14 @@ function refusal(width, height, bytes) {
     + `${limit} MiB the browser gives this page: use a smaller window, or leave out ?smooth=1 for the plain flames.`;
 }
 
-async function begin({ seed, width, height }) {
+async function begin({ seed, width, height, saverView }) {
   module = await ready;
   const bytes = module._velk_smooth_bytes(width, height);
   if (bytes > module._velk_memory_limit_mib() * 2 ** 20) {
     postMessage({ type: 'failed', text: refusal(width, height, bytes) });
     return false;
   }
-  module._velk_smooth_begin(seed, width, height);
+  module._velk_smooth_begin(seed, width, height, saverView ? 1 : 0);
   pixelCount = width * height;
   return true;
 }

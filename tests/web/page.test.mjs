@@ -171,14 +171,27 @@ describe('the saver', () => {
     await page.close();
   });
 
+  test("?view=saver grows the preset's --quality --view saver image", async () => {
+    const { page, errors } = await open('?seed=1&smooth=1&view=saver');
+    await startWithKey(page);
+    await page.waitForSelector('body[data-holding="true"]', { timeout: kRender });
+    const smooth = await compare(page, null, nativePng(['--seed', '1', '--size', '640x480', '--quality', '100',
+                                                        '--view', 'saver'], 'flame-000.png'));
+    assert.equal(smooth.equal, 1, `equal pixels ${smooth.equal}, lit-area overlap ${smooth.overlap}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   // Each bad query is refused with what the parameter takes, as a bad seed is.
   const seedTakes = /is not a seed: give a whole number from 0 to 4294967295/;
   const modeTakes = /is not a mode: give \?smooth=1 for the smooth flames, or leave it out for the plain ones/;
+  const viewTakes = /is not a view: give \?view=saver for the plain saver's view, or leave it out for the fitted one/;
   const badQueries = [
     ...['abc', '-1', '4294967296', '1.5', ''].map((seed) => ({ query: `?seed=${seed}`, says: seedTakes })),
     { query: '?seed=1&seed=2', says: /^"\?seed=1&seed=2" is not a seed: .*give it once\.$/ },
     ...['2', 'abc', '', 'true'].map((mode) => ({ query: `?smooth=${mode}`, says: modeTakes })),
     { query: '?smooth=1&smooth=1', says: /^"\?smooth=1&smooth=1" is not a mode: .*give it once\.$/ },
+    ...['plain', 'Saver', ''].map((view) => ({ query: `?smooth=1&view=${view}`, says: viewTakes })),
   ];
   for (const { query, says } of badQueries) {
     test(`${query} shows what the parameter takes instead of running`, async () => {

@@ -29,15 +29,17 @@ EMSCRIPTEN_KEEPALIVE double velk_smooth_bytes(std::int32_t width, std::int32_t h
 
 // Starts the run on a width × height window, the sequence seeded with seed,
 // as the saver starts: the window's set-up, then the cycle at the default
-// density.
-EMSCRIPTEN_KEEPALIVE void velk_smooth_begin(std::uint32_t seed, std::int32_t width, std::int32_t height)
+// density, through the saver's view if saver_view is not 0, else fitted.
+EMSCRIPTEN_KEEPALIVE void velk_smooth_begin(std::uint32_t seed, std::int32_t width, std::int32_t height,
+                                            int saver_view)
 {
     velk::cycle_settings.fixed_seed = true;
     velk::cycle_settings.seed = seed;
     platform = std::make_unique<velk::web::WorkerPlatform>(width, height);
     velk::InitWindowClass(*platform);
     velk::CreateMainWindow(*platform);
-    cycle = std::make_unique<velk::SmoothCycle>(velk::SaverOptions{}.samples_per_pixel);
+    const auto view = saver_view != 0 ? velk::render::ViewChoice::saver : velk::render::ViewChoice::fit;
+    cycle = std::make_unique<velk::SmoothCycle>(velk::SaverOptions{}.samples_per_pixel, velk::kNoMemoryLimit, view);
 }
 
 // One step of the cycle; 1 if it completed its image (the hold comes next), 0 if not.

@@ -152,7 +152,10 @@ describe('the server', () => {
     const deadline = Date.now() + kServer;
     while (threadCount(server.pid) > threadsBefore && Date.now() < deadline)
       await new Promise((resolve) => setTimeout(resolve, 50));
-    assert.equal(threadCount(server.pid), threadsBefore);
+    // A thread of an earlier request may still have been ending when
+    // threadsBefore was read: at most as many threads, not exactly as many.
+    const left = threadCount(server.pid);
+    assert.ok(left <= threadsBefore, `${left - threadsBefore} threads left for the silent clients`);
   });
 });
 
